@@ -1,0 +1,43 @@
+# Shared helpers for the areas' CMakeLists.
+
+macro(nb_add_areas)
+  foreach(_area ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_area}/CMakeLists.txt)
+      add_subdirectory(${_area})
+    endif()
+  endforeach()
+endmacro()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+macro(nb_add_all_subdirs)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child ${_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()
+
+# nb_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [WRAPPER cmd...] [ENV VAR=VAL ...] [TIMEOUT s])
+# Builds a GoogleTest executable linked with the shared test main (which makes a
+# QApplication on the offscreen platform unless QT_QPA_PLATFORM is set) and
+# registers it with CTest as one test per executable, so suites that share a
+# server fixture start it once.
+function(nb_add_gtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE nb_test_main ${T_LIBS})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} $<TARGET_FILE:${T_NAME}>)
+  set(_env "QT_QPA_PLATFORM=offscreen" "NB_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "NB_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  if(T_ENV)
+    list(APPEND _env ${T_ENV})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${_env}")
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

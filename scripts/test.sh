@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Nimbrelle with its tests and runs every test:
+# once in a normal build and once under AddressSanitizer + UBSan.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/deps.sh"
+
+"$root/scripts/build.sh" "$root/build-test" -DNB_WERROR=ON
+ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure --timeout 600
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+"$root/scripts/build.sh" "$root/build-asan" -DNB_WERROR=ON -DNB_SANITIZE=ON -DNB_BENCHMARKS=OFF
+ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 900 -LE no-sanitizer

@@ -1,5 +1,12 @@
 # Shared helpers for the areas' CMakeLists.
 
+# The program's version and where installed data files live, for the runtime.
+add_compile_definitions(
+  NB_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  NB_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  NB_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+  NB_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/share/nimbrelle")
+
 macro(nb_add_areas)
   foreach(_area ${ARGN})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_area}/CMakeLists.txt)

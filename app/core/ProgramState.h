@@ -1,0 +1,74 @@
+#pragma once
+#include "app/core/SList.h"
+#include "app/core/clsNewMail.h"
+#include "app/core/clsmID.h"
+#include "runtime/values/Collection.h"
+#include <QString>
+#include <QStringList>
+#include <QList>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace nb { class DataProtection; }
+
+// The program-wide state of the core: one object, made by Main (tests make
+// their own) and handed to whoever needs it. Members keep the names the rest
+// of the program knows them by. Lists are 1-based (nb::Collection); the
+// arrays Speech, Anim, CharAnimations and QuoteIndex are 0-based.
+// Append new members at the end of their group.
+class ProgramState {
+public:
+    ProgramState();
+    ~ProgramState();
+    ProgramState(const ProgramState&) = delete;
+    ProgramState& operator=(const ProgramState&) = delete;
+
+    // --- lists -------------------------------------------------------------
+    nb::Collection<SList> ServerList;        // accounts, mirrors cmbServerList
+    nb::Collection<clsNewMail> NewMessages;  // new-mail list
+    nb::Collection<clsmID> KnownIDs;         // IDs seen this run; never cleared
+
+    // --- start-up, exit, mail check ---------------------------------------
+    bool StartingUp = false;
+    bool Exiting = false;
+    bool NewMailPending = false;
+    bool NewMailFound = false;
+    int16_t TrayState = 0;     // 0 idle, 3 online, 4 failed/offline (1, 2 are pictures only)
+    int16_t CheckMinutes = 0;  // minutes since the last automatic check
+    int16_t CheckInterval = 0; // "Interval", minutes
+    int16_t SyncMinutes = 0;   // minutes since the last clock sync
+
+    // --- options copied from the settings ----------------------------------
+    bool SmartCheck = false;
+    bool AutoTell = false;
+    bool AutoHide = false;
+    bool AlwaysShow = false;
+    std::array<QString, 9> Speech; // Speech(0)..Speech(8)
+    std::array<QString, 7> Anim;   // Anim(0)..Anim(6): role animation names
+
+    // --- character ----------------------------------------------------------
+    bool CharacterLoaded = false;
+    bool CharacterIdle = false;
+    int16_t CharXpos = 0; // saved screen position, pixels
+    int16_t CharYpos = 0;
+    int16_t CharWidth = 0; // size read at load, pixels
+    int16_t CharHeight = 0;
+    QStringList CharAnimations; // [0] empty, [1..n] names, [n+1] empty
+    bool SillyBusy = false;
+
+    // --- quotes -------------------------------------------------------------
+    QString QuotesFile;
+    QList<int16_t> QuoteIndex; // [0] = 0, [1..k] line numbers of the quotes
+    int32_t LastQuoteLine = 0;
+    int16_t WisdomInterval = 0; // minutes
+    int16_t WisdomTarget = 0;
+    int16_t WisdomCounter = 0;
+
+    // --- settings store -----------------------------------------------------
+    // Stored account records that could not be read; written back behind the
+    // accounts by SaveServerList so they are never lost.
+    QStringList KeptServerRecords;
+    // The user's password protection; made on first use by modReg.
+    std::shared_ptr<nb::DataProtection> Protection;
+};

@@ -1,0 +1,86 @@
+#include "app/core/modReg.h"
+#include "app/core/AccountRecord.h"
+#include "app/core/ProgramState.h"
+#include "platform/protection/DataProtection.h"
+#include "platform/protection/PasswordField.h"
+#include "platform/settings/SettingsStore.h"
+
+namespace modReg {
+
+namespace {
+const QString kServerList = QStringLiteral("ServerList");
+const QString kSetup = QStringLiteral("Setup");
+
+QString serverKey(int n)
+{
+    return QStringLiteral("Server") + QString::number(n);
+}
+
+nb::DataProtection& protection(ProgramState& state)
+{
+    if (!state.Protection)
+        state.Protection = nb::DataProtection::forUser(nb::SettingsStore::userFolder());
+    return *state.Protection;
+}
+} // namespace
+
+QString ReadSetting(const QString& Section, const QString& Key, const QString& Default)
+{
+    return nb::SettingsStore::forUser().value(Section, Key).value_or(Default);
+}
+
+bool WriteSetting(const QString& Section, const QString& Key, const QString& Value)
+{
+    return nb::SettingsStore::forUser().setValue(Section, Key, Value);
+}
+
+ServerListLoad LoadServerList(ProgramState& state)
+{
+    ServerListLoad result;
+    state.ServerList.Clear();
+    state.NewMessages.Clear();
+    state.KeptServerRecords.clear();
+    const nb::SettingsStore store = nb::SettingsStore::forUser();
+    for (int n = 1;; ++n) {
+        const QString value = store.value(kServerList, serverKey(n)).value_or(QString());
+        const AccountRecord::Parsed p = AccountRecord::parse(value);
+        if (p.kind == AccountRecord::Kind::End)
+            break;
+        if (p.kind == AccountRecord::Kind::Unreadable) {
+            // Keep it for the next save: the accounts behind it stay reachable
+            // and the record itself is not lost.
+            state.KeptServerRecords.append(value);
+            ++result.Unreadable;
+            continue;
+        }
+        SList account = p.account;
+        account.Password = nb::PasswordField::fromField(account.Password, protection(state));
+        result.Descriptions.append(account.Description);
+        state.ServerList.Add(std::move(account));
+    }
+    return result;
+}
+
+void SaveServerList(ProgramState& state)
+{
+    nb::SettingsStore store = nb::SettingsStore::forUser();
+    int n = 0;
+    for (const SList& account : state.ServerList) {
+        const auto field = nb::PasswordField::toField(account.Password, protection(state));
+        if (!field)
+            return; // never store a password in clear
+        if (!store.setValue(kServerList, serverKey(++n), AccountRecord::join(account, *field)))
+            return;
+    }
+    for (const QString& kept : state.KeptServerRecords) {
+        if (!store.setValue(kServerList, serverKey(++n), kept))
+            return;
+    }
+    if (!store.setValue(kServerList, serverKey(n + 1), QString()))
+        return;
+    if (!store.setValue(kSetup, QStringLiteral("Xpos"), QString::number(state.CharXpos)))
+        return;
+    store.setValue(kSetup, QStringLiteral("Ypos"), QString::number(state.CharYpos));
+}
+
+} // namespace modReg

@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class ProgramState;
+
+// The settings store of the program: application "Nimbrelle", sections
+// "Setup" and "ServerList".
+namespace modReg {
+
+// The stored text, `Default` when the key is absent, the empty text when the
+// key holds the empty text.
+QString ReadSetting(const QString& Section, const QString& Key, const QString& Default = QString());
+// Creates or replaces the value; nothing is ever deleted. False when the store
+// could not be written.
+bool WriteSetting(const QString& Section, const QString& Key, const QString& Value);
+
+// Result of reading the account list.
+struct ServerListLoad {
+    QStringList Descriptions; // one per account read, for cmbServerList, in order
+    int Unreadable = 0;       // records skipped because they could not be read
+};
+
+// Steps 1-2 of the full load: empties ServerList and NewMessages, then reads
+// "ServerList"/"Server1", "Server2", ... up to the first empty value or empty
+// description. An unreadable record is skipped (the accounts behind it are
+// still read) and kept in KeptServerRecords so the next save writes it back.
+ServerListLoad LoadServerList(ProgramState& state);
+
+// Writes Server1..Servern from ServerList (passwords protected), the records
+// kept from the load behind them, the empty end marker, then "Setup"/"Xpos"
+// and "Ypos". Stops at the first failure; what was written stays written.
+void SaveServerList(ProgramState& state);
+
+} // namespace modReg

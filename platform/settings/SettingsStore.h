@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace nb {
+
+// The per-user store of text settings: sections of keys holding text values,
+// kept in one INI file. Reading an absent key gives nullopt; a key written
+// with the empty text reads back as the empty text. Nothing is ever deleted.
+// Every write reaches the disk before it returns, atomically (a new file is
+// renamed over the old one), so a process killed during a write leaves the
+// previous or the new store behind. Keys are case-sensitive.
+class SettingsStore {
+public:
+    // A store in `filePath`.
+    explicit SettingsStore(QString filePath);
+
+    // The user's store: $XDG_CONFIG_HOME/Nimbrelle/Nimbrelle.conf
+    // ($HOME/.config when XDG_CONFIG_HOME is not set), looked up afresh on
+    // every call so a changed environment takes effect at once.
+    static SettingsStore forUser();
+    // The user's config folder for this program ($XDG_CONFIG_HOME/Nimbrelle).
+    static QString userFolder();
+
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    // False when the store could not be written (the old value stays).
+    bool setValue(const QString& section, const QString& key, const QString& value);
+
+    QString filePath() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+} // namespace nb

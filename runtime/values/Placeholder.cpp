@@ -1,2 +1,0 @@
-// Keeps the runtime library non-empty until its first module lands.
-namespace nbruntime { int placeholder() { return 0; } }

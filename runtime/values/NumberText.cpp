@@ -43,8 +43,8 @@ std::optional<double> NumberText::parse(QStringView text)
     // Only ASCII digits, one point and a sign remain: the C locale reads it.
     bool ok = false;
     const double v = t.toString().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt; // more digits than a double holds
+    if (!ok || !std::isfinite(v)) // more digits than a double holds: beyond every range
+        return t[0] == u'-' ? -HUGE_VAL : HUGE_VAL;
     return v;
 }
 

@@ -18,7 +18,8 @@ public:
         bool ok() const { return status == Status::Number; }
     };
 
-    // The exact value of the text, unrounded; nullopt when it is not a number.
+    // The value of the text, unrounded (infinite when it has more digits than a
+    // double holds); nullopt when it is not a number.
     static std::optional<double> parse(QStringView text);
 
     // A setting read as a signed 16-bit number. Anything that is not a number

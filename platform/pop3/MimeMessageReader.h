@@ -1,0 +1,75 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace nb {
+
+// Reads one Internet message line by line as it arrives and keeps only what a
+// notifier shows: the top-level header fields and the text of the first
+// text/plain part (or of the first text/html part when there is none).
+// Attachments and other parts are passed over without being kept, so memory
+// stays flat whatever the size of the message.
+class MimeMessageReader
+{
+public:
+    // How much of the message's header and of the chosen text part is kept.
+    static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
+    static constexpr qsizetype MaxTextBytes = 1024 * 1024;
+
+    MimeMessageReader();
+    // Holds a pointer into itself.
+    MimeMessageReader(const MimeMessageReader&) = delete;
+    MimeMessageReader& operator=(const MimeMessageReader&) = delete;
+
+    // One line of the message without its line end.
+    void addLine(QByteArrayView line);
+
+    // An unfolded top-level header field, raw; empty when absent.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+
+    // The decoded text body (see above), line ends as LF.
+    QString bodyText() const;
+
+    // Octets seen, counting each line end as CRLF.
+    qint64 octets() const { return m_octets; }
+
+private:
+    struct Entity
+    {
+        QByteArray type = "text/plain"; // lower case type/subtype
+        QByteArray boundary;            // multipart only
+        QByteArray charset;
+        QByteArray encoding;
+        bool attachment = false;
+    };
+    struct Collected
+    {
+        QByteArray raw;
+        QByteArray charset;
+        QByteArray encoding;
+        bool present = false;
+        bool complete = false;
+    };
+    enum class Where { TopHeader, PartHeader, Body, Preamble };
+
+    static Entity describe(const QList<QByteArray>& fields, const QByteArray& defaultType);
+    static QList<QByteArray> unfold(const QList<QByteArray>& lines);
+    void startBody(const Entity& e);
+    bool boundaryLine(QByteArrayView line);
+
+    Where m_where = Where::TopHeader;
+    QList<QByteArray> m_headerLines; // of the entity whose header is being read
+    qsizetype m_headerBytes = 0;
+    QList<QByteArray> m_topFields;   // unfolded
+    QList<QByteArray> m_boundaries;  // open multiparts, innermost last
+    QList<QByteArray> m_defaultTypes; // default child type per open multipart
+    Collected* m_target = nullptr;    // where body lines go, if kept
+    Collected m_plain;
+    Collected m_html;
+    qint64 m_octets = 0;
+};
+
+} // namespace nb

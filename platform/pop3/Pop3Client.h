@@ -1,0 +1,118 @@
+#pragma once
+#include "platform/pop3/Pop3Control.h"
+
+#include "platform/pop3/Pop3Connection.h"
+#include "platform/pop3/Pop3Result.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+namespace nb {
+
+// The POP3 control over TCP (RFC 1939 with CAPA, APOP, STLS; TLS on port 995).
+// The certificate is always checked against the system's CAs plus any added
+// with addCaCertificates(); there is no way to switch the check off.
+class Pop3Client final : public Pop3Control
+{
+public:
+    Pop3Client();
+    ~Pop3Client() override;
+    Pop3Client(const Pop3Client&) = delete;
+    Pop3Client& operator=(const Pop3Client&) = delete;
+
+    // Extra trusted CAs (e.g. a company CA, or a test server's own certificate).
+    void addCaCertificates(const QList<QSslCertificate>& certificates);
+
+    void setHostName(const QString& host) override;
+    QString hostName() const override;
+    void setPort(int32_t port) override;
+    int32_t port() const override;
+    void setUserName(const QString& user) override;
+    QString userName() const override;
+    void setPassword(const QString& password) override;
+    void setTimeout(int16_t seconds) override;
+    int16_t timeout() const override;
+
+    void logIn() override;
+    int32_t resultCode() const override;
+    QString lastError() const override;
+
+    int32_t messageCount() override;
+    void retrieveMessage(int16_t n) override;
+    void parseMessage() override;
+
+    QString messageId() override;
+    QString sender() override;
+    QString subject() override;
+    QString date() override;
+    QString body() override;
+    int64_t size() override;
+
+    void quit() override;
+
+    // Whether the current session runs over TLS (for diagnostics and tests).
+    bool isEncrypted() const;
+
+private:
+    enum class Listing { Unknown, Have, Unsupported };
+    // What the last download of a message left behind.
+    struct Fetched
+    {
+        int number = 0; // 0: none
+        QByteArray from, subject, date, messageIdHeader;
+        QString body;
+        qint64 octets = 0;
+    };
+    class BusyGuard;
+
+    void resetSession();
+    void setResult(Pop3Result code, const QString& error = {});
+    QString redacted(const QString& text) const;
+    Pop3Result lost(Pop3Result code);
+    // Sends a command and reads its status line; +OK gives Pop3Ok, -ERR
+    // Pop3ServerError with the server's text in reply.
+    Pop3Result command(const QByteArray& line, QByteArray* reply = nullptr);
+    Pop3Result readCapabilities();
+    Pop3Result authenticate(const QByteArray& greeting);
+    bool sessionUsable();
+    Pop3Result ensureCount();
+    Pop3Result ensureUidls();
+    Pop3Result ensureSizes();
+    Pop3Result ensureFetched(int n);
+    Pop3Result headerMessageId(int n, QString& id);
+    bool hasCapability(QByteArrayView name) const;
+    // The number whose values the getters give, or 0 with the result set.
+    int parsedNumber();
+    QString fetchedValue(QByteArray Fetched::*field);
+
+    QString m_host;
+    int32_t m_port = 110;
+    QString m_user;
+    QString m_password;
+    int16_t m_timeout = 10;
+    QList<QSslCertificate> m_extraCas;
+
+    Pop3Connection m_conn;
+    bool m_loggedIn = false;
+    bool m_busy = false;
+    int32_t m_result = Pop3NotConnected;
+    QString m_error;
+
+    QList<QByteArray> m_capabilities;
+    bool m_capaAnswered = false;
+    int32_t m_count = -1;
+    Listing m_uidlState = Listing::Unknown;
+    QList<QString> m_uidls; // by message number
+    Listing m_sizeState = Listing::Unknown;
+    QList<qint64> m_sizes;  // by message number, -1 unknown
+    QHash<int, QString> m_headerIds;
+    bool m_topRefused = false;
+    int m_retrieved = 0;
+    int m_parsed = 0;
+    Fetched m_fetched;
+};
+
+} // namespace nb

@@ -1,0 +1,260 @@
+#include "platform/pop3/Pop3Connection.h"
+
+#include <QEventLoop>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+
+namespace nb {
+
+namespace {
+// Bounds what the socket holds in memory while a large message streams in.
+constexpr qint64 SocketBufferSize = 256 * 1024;
+} // namespace
+
+Pop3Connection::Pop3Connection() = default;
+
+Pop3Connection::~Pop3Connection()
+{
+    close();
+}
+
+Pop3Result Pop3Connection::fail(Pop3Result code, const QString& text)
+{
+    m_error = text;
+    return code;
+}
+
+bool Pop3Connection::isOpen() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool Pop3Connection::isEncrypted() const
+{
+    return m_socket && m_socket->isEncrypted();
+}
+
+void Pop3Connection::close()
+{
+    if (m_socket) {
+        m_socket->disconnect();
+        m_socket->abort();
+        m_socket.reset();
+    }
+    m_buffer.clear();
+    m_pos = 0;
+    m_scanned = 0;
+}
+
+Pop3Result Pop3Connection::open(const QString& host, quint16 port, bool implicitTls)
+{
+    close();
+    m_error.clear();
+    m_sslErrors.clear();
+    m_host = host;
+    m_socket = std::make_unique<QSslSocket>();
+    m_socket->setReadBufferSize(SocketBufferSize);
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_extraCas.isEmpty())
+        conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCas);
+    m_socket->setSslConfiguration(conf);
+    QObject::connect(m_socket.get(), &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
+        QStringList texts;
+        for (const QSslError& e : errors)
+            texts << e.errorString();
+        m_sslErrors = texts.join(QStringLiteral("; "));
+    });
+
+    QSslSocket* s = m_socket.get();
+    Pop3Result r;
+    if (implicitTls) {
+        s->connectToHostEncrypted(host, port);
+        r = waitUntil([s] { return s->isEncrypted(); });
+    } else {
+        s->connectToHost(host, port);
+        r = waitUntil([s] { return s->state() == QAbstractSocket::ConnectedState; });
+    }
+    if (r == Pop3Ok)
+        return Pop3Ok;
+    const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
+    if (!m_sslErrors.isEmpty()) {
+        r = fail(Pop3TlsFailed, QStringLiteral("TLS with %1 failed: %2").arg(where, m_sslErrors));
+    } else if (r == Pop3Timeout) {
+        r = fail(Pop3Timeout, QStringLiteral("No connection to %1 within the time-out").arg(where));
+    } else if (implicitTls && s->state() == QAbstractSocket::ConnectedState) {
+        r = fail(Pop3TlsFailed, QStringLiteral("TLS with %1 failed: %2").arg(where, s->errorString()));
+    } else {
+        r = fail(Pop3ConnectFailed, QStringLiteral("Cannot connect to %1: %2").arg(where, s->errorString()));
+    }
+    close();
+    return r;
+}
+
+Pop3Result Pop3Connection::startTls()
+{
+    if (!isOpen())
+        return fail(Pop3NotConnected, QStringLiteral("Not connected"));
+    m_sslErrors.clear();
+    // Anything the server sent before the handshake would be a plain-text
+    // injection into the secured session.
+    m_buffer.clear();
+    m_pos = 0;
+    m_scanned = 0;
+    QSslSocket* s = m_socket.get();
+    s->startClientEncryption();
+    const Pop3Result r = waitUntil([s] { return s->isEncrypted(); });
+    if (r == Pop3Ok)
+        return Pop3Ok;
+    const QString why = !m_sslErrors.isEmpty() ? m_sslErrors
+                        : r == Pop3Timeout     ? QStringLiteral("no handshake within the time-out")
+                                               : s->errorString();
+    close();
+    return fail(Pop3TlsFailed, QStringLiteral("STLS with %1 failed: %2").arg(m_host, why));
+}
+
+Pop3Result Pop3Connection::writeLine(const QByteArray& line)
+{
+    if (!isOpen())
+        return fail(Pop3NotConnected, QStringLiteral("Not connected"));
+    m_socket->write(line);
+    m_socket->write("\r\n", 2);
+    // Written bytes leave in the event loop; the reply wait runs it.
+    return Pop3Ok;
+}
+
+void Pop3Connection::pull()
+{
+    if (!m_socket || m_socket->bytesAvailable() <= 0)
+        return;
+    if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    m_buffer.append(m_socket->readAll());
+}
+
+bool Pop3Connection::lineTooLong() const
+{
+    // One more byte for a CR that may precede the LF.
+    return m_scanned > MaxLineLength + 1;
+}
+
+bool Pop3Connection::bufferedLine(QByteArrayView& line)
+{
+    const qsizetype from = m_pos + m_scanned;
+    const qsizetype nl = m_buffer.indexOf('\n', from);
+    if (nl < 0) {
+        m_scanned = m_buffer.size() - m_pos;
+        return false;
+    }
+    qsizetype end = nl;
+    if (end > m_pos && m_buffer.at(end - 1) == '\r')
+        --end;
+    m_scanned = end - m_pos;
+    if (lineTooLong())
+        return false;
+    line = QByteArrayView(m_buffer.constData() + m_pos, end - m_pos);
+    m_pos = nl + 1;
+    m_scanned = 0;
+    return true;
+}
+
+Pop3Result Pop3Connection::nextLine(QByteArrayView& line)
+{
+    if (!m_socket)
+        return fail(Pop3NotConnected, QStringLiteral("Not connected"));
+    bool got = bufferedLine(line);
+    if (!got && !lineTooLong()) {
+        const Pop3Result r = waitUntil([&] { return (got = bufferedLine(line)) || lineTooLong(); });
+        if (r != Pop3Ok) {
+            const QString why = r == Pop3Timeout ? QStringLiteral("The server did not answer within the time-out")
+                                                 : QStringLiteral("The server closed the connection");
+            close();
+            return fail(r, why);
+        }
+    }
+    if (!got) {
+        close();
+        return fail(Pop3ProtocolError, QStringLiteral("The server sent a line longer than 64 KiB"));
+    }
+    return Pop3Ok;
+}
+
+Pop3Result Pop3Connection::readLine(QByteArray& line)
+{
+    QByteArrayView view;
+    const Pop3Result r = nextLine(view);
+    if (r == Pop3Ok)
+        line = view.toByteArray();
+    return r;
+}
+
+Pop3Result Pop3Connection::readMultiLine(const std::function<void(QByteArrayView)>& sink)
+{
+    for (;;) {
+        QByteArrayView line;
+        const Pop3Result r = nextLine(line);
+        if (r != Pop3Ok)
+            return r;
+        if (!line.isEmpty() && line.front() == '.') {
+            if (line.size() == 1)
+                return Pop3Ok;
+            line = line.sliced(1);
+        }
+        sink(line);
+    }
+}
+
+Pop3Result Pop3Connection::waitUntil(const std::function<bool()>& done)
+{
+    pull();
+    if (done())
+        return Pop3Ok;
+    QSslSocket* s = m_socket.get();
+    if (!s)
+        return Pop3NotConnected;
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    const auto wake = [&loop] { loop.quit(); };
+    QList<QMetaObject::Connection> links;
+    links << QObject::connect(s, &QIODevice::readyRead, &loop, wake)
+          << QObject::connect(s, &QAbstractSocket::connected, &loop, wake)
+          << QObject::connect(s, &QSslSocket::encrypted, &loop, wake)
+          << QObject::connect(s, &QAbstractSocket::disconnected, &loop, wake)
+          << QObject::connect(s, &QAbstractSocket::errorOccurred, &loop, wake);
+    timer.start(m_timeoutMs);
+    for (;;) {
+        if (s->state() == QAbstractSocket::UnconnectedState && s->bytesAvailable() <= 0) {
+            for (const auto& c : links)
+                QObject::disconnect(c);
+            return Pop3ConnectionLost;
+        }
+        loop.exec();
+        const qsizetype before = m_buffer.size() - m_pos;
+        pull();
+        if (done())
+            break;
+        if (timedOut) {
+            for (const auto& c : links)
+                QObject::disconnect(c);
+            return Pop3Timeout;
+        }
+        // The time-out counts from the last sign of life.
+        if (m_buffer.size() - m_pos > before)
+            timer.start(m_timeoutMs);
+    }
+    for (const auto& c : links)
+        QObject::disconnect(c);
+    return Pop3Ok;
+}
+
+} // namespace nb

@@ -1,0 +1,74 @@
+#pragma once
+#include "platform/pop3/Pop3Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSslSocket;
+
+namespace nb {
+
+// One TCP/TLS connection to a POP3 server, read line by line. Every wait for
+// the network runs the event loop (so the user interface stays live) and ends
+// after the time-out without data.
+class Pop3Connection
+{
+public:
+    // A line longer than this (without its line end) fails the read.
+    static constexpr qsizetype MaxLineLength = 64 * 1024;
+
+    Pop3Connection();
+    ~Pop3Connection();
+    Pop3Connection(const Pop3Connection&) = delete;
+    Pop3Connection& operator=(const Pop3Connection&) = delete;
+
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    void setExtraCaCertificates(const QList<QSslCertificate>& certs) { m_extraCas = certs; }
+
+    // Opens a fresh connection (dropping any old one); with implicitTls the
+    // TLS handshake is part of it.
+    Pop3Result open(const QString& host, quint16 port, bool implicitTls);
+    // Upgrades the open connection to TLS (after +OK to STLS).
+    Pop3Result startTls();
+    void close();
+    bool isOpen() const;
+    bool isEncrypted() const;
+
+    Pop3Result writeLine(const QByteArray& line);
+    // The next line without its line end (CRLF or a bare LF).
+    Pop3Result readLine(QByteArray& line);
+    // Reads a multi-line body up to its "." line, handing each line
+    // dot-unstuffed and without its line end to sink. The view is valid only
+    // during the call.
+    Pop3Result readMultiLine(const std::function<void(QByteArrayView)>& sink);
+
+    // Why the last failing call failed.
+    QString errorText() const { return m_error; }
+
+private:
+    Pop3Result fail(Pop3Result code, const QString& text);
+    // Runs the event loop until done() holds, the connection drops or the
+    // time-out passes without any event from the socket.
+    Pop3Result waitUntil(const std::function<bool()>& done);
+    void pull();
+    // The next buffered or arriving line, as a view into the buffer.
+    Pop3Result nextLine(QByteArrayView& line);
+    bool bufferedLine(QByteArrayView& line);
+    bool lineTooLong() const;
+
+    std::unique_ptr<QSslSocket> m_socket;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;     // start of unread data in m_buffer
+    qsizetype m_scanned = 0; // bytes after m_pos already searched for '\n'
+    int m_timeoutMs = 10000;
+    QString m_host;
+    QList<QSslCertificate> m_extraCas;
+    QString m_error;
+    QString m_sslErrors;
+};
+
+} // namespace nb

@@ -1,0 +1,87 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+namespace nb {
+
+// The POP3 control as the mail check drives it, one account at a time:
+//
+//   setHostName(server); setUserName(user); setPassword(password);
+//   logIn();
+//   if (resultCode() == 0) {
+//       for (int j = 1; j <= messageCount(); ++j) {
+//           retrieveMessage(j);
+//           if (resultCode() != 0) continue;      // skip that message
+//           parseMessage();
+//           QString id = messageId();             // empty: never listed
+//           if (id is new) { sender(); subject(); date(); body(); size(); }
+//       }
+//       quit();
+//   }                                             // failed log-in: no quit
+//
+// setTimeout() is set from the settings, not by the check.
+//
+// Cost: logIn() is the only call that must talk to the server. The message
+// count, the ID list and the size list are each fetched once per session and
+// then served from memory; retrieveMessage(), parseMessage() and messageId()
+// move no message bytes. The message itself is downloaded when sender(),
+// subject(), date() or body() is first read after parseMessage(), so a re-check
+// of an unchanged mailbox downloads no message. Whether that download worked
+// shows in resultCode() read after those values (they are empty when it failed).
+//
+// Every call returns; none throws. Each one sets resultCode(): 0 when it
+// worked, a Pop3Result value otherwise, with lastError() telling why.
+class Pop3Control
+{
+public:
+    virtual ~Pop3Control() = default;
+
+    // "pophostname": "host", "host:port", "[v6-address]:port" or a bare
+    // address; port 995 means TLS from the first byte.
+    virtual void setHostName(const QString& host) = 0;
+    virtual QString hostName() const = 0;
+    // "popport": used when the host name carries no port (default 110).
+    virtual void setPort(int32_t port) = 0;
+    virtual int32_t port() const = 0;
+    virtual void setUserName(const QString& user) = 0;
+    virtual QString userName() const = 0;
+    virtual void setPassword(const QString& password) = 0;
+    // "poptimeout": seconds each network wait may take, 1 to 60 (default 10);
+    // values outside are clamped.
+    virtual void setTimeout(int16_t seconds) = 0;
+    virtual int16_t timeout() const = 0;
+
+    // Connects, secures (STLS when offered, or TLS on port 995) and
+    // authenticates. Drops any earlier session first.
+    virtual void logIn() = 0;
+    // 0 after a successful call, non-zero after a failed one.
+    virtual int32_t resultCode() const = 0;
+    // Why the last call failed (never holds the password); empty after success.
+    virtual QString lastError() const = 0;
+
+    // Number of messages in the mailbox, numbered from 1; 0 on failure.
+    virtual int32_t messageCount() = 0;
+    // Makes message n the current one (1..messageCount()). Downloads nothing.
+    virtual void retrieveMessage(int16_t n) = 0;
+    // Makes the values below those of the current message.
+    virtual void parseMessage() = 0;
+
+    // The server's unique ID (UIDL) of the message, the same at every check;
+    // without UIDL its Message-ID header; empty when neither exists.
+    virtual QString messageId() = 0;
+    // The From value, decoded, e.g. "\"Ann Smith\" <ann@example.org>".
+    virtual QString sender() = 0;
+    virtual QString subject() = 0;
+    // The Date header in the user's local time, or the raw header when it
+    // cannot be read as a date.
+    virtual QString date() = 0;
+    // The first text/plain part, or the text of the first text/html part.
+    virtual QString body() = 0;
+    // Octets of the message.
+    virtual int64_t size() = 0;
+
+    // Ends the session (QUIT) and closes the connection.
+    virtual void quit() = 0;
+};
+
+} // namespace nb

@@ -55,7 +55,10 @@ bool SettingsStore::setValue(const QString& section, const QString& key, const Q
     s.setAtomicSyncRequired(true);
     s.setValue(settingsKey(section, key), value);
     s.sync();
-    return s.status() == QSettings::NoError;
+    // A hand-damaged file reads as far as it parses and is then written
+    // again without its unreadable lines; the parse error it reports is not a
+    // failed write (a failed write reports AccessError).
+    return s.status() != QSettings::AccessError;
 }
 
 } // namespace nb

@@ -9,7 +9,8 @@ namespace nb {
 // with the empty text reads back as the empty text. Nothing is ever deleted.
 // Every write reaches the disk before it returns, atomically (a new file is
 // renamed over the old one), so a process killed during a write leaves the
-// previous or the new store behind. Keys are case-sensitive.
+// previous or the new store behind. A hand-damaged file reads as far as it
+// parses and stays writable. Keys are case-sensitive.
 class SettingsStore {
 public:
     // A store in `filePath`.

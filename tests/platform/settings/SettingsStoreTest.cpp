@@ -1,0 +1,168 @@
+#include "platform/settings/SettingsStore.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+using nb::SettingsStore;
+
+namespace {
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("Nimbrelle/Nimbrelle.conf");
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+} // namespace
+
+TEST_F(Store, AbsentKeyIsNulloptEmptyValueIsEmptyText)
+{
+    SettingsStore s(path);
+    EXPECT_FALSE(s.value("Setup", "Interval"));
+    ASSERT_TRUE(s.setValue("Setup", "Xpos", ""));
+    const auto v = SettingsStore(path).value("Setup", "Xpos");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isEmpty());
+    EXPECT_FALSE(SettingsStore(path).value("ServerList", "Xpos")); // sections are apart
+}
+
+TEST_F(Store, NothingIsDeletedByLaterWrites)
+{
+    SettingsStore s(path);
+    ASSERT_TRUE(s.setValue("ServerList", "Server1", "a|b|c|d|1"));
+    ASSERT_TRUE(s.setValue("ServerList", "Server2", "e|f|g|h|0"));
+    ASSERT_TRUE(s.setValue("ServerList", "Server1", ""));
+    ASSERT_TRUE(s.setValue("Setup", "Interval", "10"));
+    SettingsStore again(path);
+    EXPECT_EQ(again.value("ServerList", "Server1"), QString());
+    EXPECT_EQ(again.value("ServerList", "Server2"), QStringLiteral("e|f|g|h|0"));
+    EXPECT_EQ(again.value("Setup", "Interval"), QStringLiteral("10"));
+}
+
+class RoundTrip : public Store, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(RoundTrip, ValueComesBackExactly)
+{
+    const QString value = QString::fromUtf16(GetParam());
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Speech0", value));
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "After", "x")); // a later write keeps it
+    const auto back = SettingsStore(path).value("Setup", "Speech0");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, value) << value.toStdString();
+    EXPECT_EQ(back->toUtf8(), value.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundTrip, ::testing::Values(
+    u"plain", u" leading", u"trailing ", u"   ", u"\t tab and blanks \t", u"a|b|c||",
+    u"\"quoted\"", u"'single'", u"\"", u"back\\slash\\", u"C:\\Program Files\\mail.exe", u"\\\\server\\share",
+    u"Ünïcödé € – ß", u"日本語のテキスト", u"\U0001F600 emoji", u"line\nbreak\r\nand\rcr", u"\x01\x1f control",
+    u"@Variant(QString)", u"@Invalid()", u"@@", u"a, b, c", u",", u";not a comment", u"#not a comment",
+    u"key=value", u"=", u"[Section]", u"%7C%25%", u"true", u"0", u"-0.50", u"Hi, I will be checking your e-mail for you."));
+
+TEST_F(Store, LongValuesRoundTrip)
+{
+    QString big;
+    for (int i = 0; i < 20000; ++i)
+        big += QChar(char16_t(0x20 + (i * 7919) % 0x5F)) + (i % 100 == 0 ? QString("é|\\\"") : QString());
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Big", big));
+    EXPECT_EQ(SettingsStore(path).value("Setup", "Big"), big);
+}
+
+TEST_F(Store, UserStoreFollowsXdgConfigHomeAsItChanges)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.filePath("one").toUtf8());
+    ASSERT_TRUE(SettingsStore::forUser().setValue("Setup", "Interval", "5"));
+    EXPECT_EQ(SettingsStore::forUser().filePath(), dir.filePath("one/Nimbrelle/Nimbrelle.conf"));
+    qputenv("XDG_CONFIG_HOME", dir.filePath("two").toUtf8());
+    EXPECT_FALSE(SettingsStore::forUser().value("Setup", "Interval"));
+    EXPECT_EQ(SettingsStore::userFolder(), dir.filePath("two/Nimbrelle"));
+    qputenv("XDG_CONFIG_HOME", dir.filePath("one").toUtf8());
+    EXPECT_EQ(SettingsStore::forUser().value("Setup", "Interval"), QStringLiteral("5"));
+    qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(Store, UnwritableStoreReportsFailureAndKeepsTheOldValue)
+{
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "10"));
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(SettingsStore(dir.filePath("file/Nimbrelle.conf")).setValue("Setup", "Interval", "20"));
+    EXPECT_EQ(SettingsStore(path).value("Setup", "Interval"), QStringLiteral("10"));
+}
+
+class DamagedStore : public Store, public ::testing::WithParamInterface<const char*> {};
+
+// A hand-damaged file still reads, stays writable, and nothing readable is lost.
+TEST_P(DamagedStore, ReadsKeepsWhatItCanAndStaysWritable)
+{
+    const QByteArray damage = QByteArray::fromPercentEncoding(GetParam());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ServerList]\nServer1=a|b|c|d|1\n[Setup]\nInterval=7\n" + damage + "\n");
+    f.close();
+    SettingsStore s(path);
+    EXPECT_EQ(s.value("ServerList", "Server1"), QStringLiteral("a|b|c|d|1"));
+    EXPECT_EQ(s.value("Setup", "Interval"), QStringLiteral("7"));
+    ASSERT_TRUE(s.setValue("Setup", "Timeout", "10"));
+    SettingsStore again(path);
+    EXPECT_EQ(again.value("Setup", "Timeout"), QStringLiteral("10"));
+    EXPECT_EQ(again.value("ServerList", "Server1"), QStringLiteral("a|b|c|d|1"));
+    EXPECT_EQ(again.value("Setup", "Interval"), QStringLiteral("7"));
+    ASSERT_TRUE(again.setValue("Setup", "Timeout", "20"));
+    EXPECT_EQ(SettingsStore(path).value("Setup", "Timeout"), QStringLiteral("20"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedStore, ::testing::Values(
+    "garbage line without equals", "%00%01%02", "[Unterminated section", "%FF%FE%FF", "=only value"));
+
+// A writer killed at a random moment leaves the old or the new store, never a
+// broken one, and nothing written before it is lost.
+TEST_F(Store, WriterKilledMidWriteLeavesAWholeStore)
+{
+    const QString writer = qEnvironmentVariable("NB_SETTINGS_WRITER");
+    ASSERT_FALSE(writer.isEmpty());
+    constexpr int kLength = 300000;
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Keep", "kept | value"));
+    int lastRound = -1;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QProcess p;
+        p.start(writer, {path, QString::number(kLength)});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        while (!p.canReadLine() && p.waitForReadyRead(10000)) {
+        }
+        ASSERT_EQ(p.readLine().trimmed(), QByteArray("started"));
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 60));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+
+        SettingsStore s(path);
+        const auto payload = s.value("Setup", "Payload");
+        ASSERT_TRUE(payload);
+        ASSERT_EQ(payload->size(), kLength);
+        EXPECT_EQ(payload->count(payload->at(0)), kLength) << "payload mixes two writes";
+        const auto round = s.value("Setup", "Round");
+        ASSERT_TRUE(round);
+        const int n = round->toInt();
+        // Payload is written before Round: it belongs to round n or n + 1.
+        const QChar now(char16_t(u'a' + n % 26)), next(char16_t(u'a' + (n + 1) % 26));
+        EXPECT_TRUE(payload->at(0) == now || payload->at(0) == next);
+        EXPECT_EQ(s.value("Setup", "Keep"), QStringLiteral("kept | value"));
+        lastRound = n;
+        // The store stays writable after the kill (no lock is left in the way).
+        ASSERT_TRUE(s.setValue("Setup", "After", QString::number(attempt)));
+        EXPECT_EQ(SettingsStore(path).value("Setup", "After"), QString::number(attempt));
+    }
+    EXPECT_GE(lastRound, 0);
+}

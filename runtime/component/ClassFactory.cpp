@@ -1,0 +1,7 @@
+#include "runtime/component/ClassFactory.h"
+
+namespace nb {
+
+ClassFactory::~ClassFactory() = default;
+
+} // namespace nb

@@ -112,10 +112,12 @@ void MimeMessageReader::startBody(const Entity& e)
     m_where = Where::Body;
     if (e.attachment)
         return;
+    // A multipart without a boundary cannot be split; its text is still text.
+    const QByteArray type = e.type.startsWith("multipart/") ? QByteArray("text/plain") : e.type;
     Collected* c = nullptr;
-    if (e.type == "text/plain" && !m_plain.present)
+    if (type == "text/plain" && !m_plain.present)
         c = &m_plain;
-    else if (e.type == "text/html" && !m_html.present && !m_plain.present)
+    else if (type == "text/html" && !m_html.present && !m_plain.present)
         c = &m_html;
     if (!c)
         return;

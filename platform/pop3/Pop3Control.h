@@ -37,7 +37,7 @@ public:
     virtual ~Pop3Control() = default;
 
     // "pophostname": "host", "host:port", "[v6-address]:port" or a bare
-    // address; port 995 means TLS from the first byte.
+    // address; port 995 or a "pop3s://" prefix means TLS from the first byte.
     virtual void setHostName(const QString& host) = 0;
     virtual QString hostName() const = 0;
     // "popport": used when the host name carries no port (default 110).

@@ -17,8 +17,17 @@ bool readPort(QStringView text, quint16& port)
 ServerAddress ServerAddress::parse(const QString& text, quint16 defaultPort)
 {
     ServerAddress a;
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
     a.port = defaultPort;
+    if (t.startsWith(QLatin1String("pop3s://"), Qt::CaseInsensitive)) {
+        a.tlsScheme = true;
+        a.port = 995;
+        t = t.mid(8);
+    } else if (t.startsWith(QLatin1String("pop3://"), Qt::CaseInsensitive)) {
+        t = t.mid(7);
+    }
+    if (t.endsWith(u'/'))
+        t.chop(1);
     if (t.isEmpty())
         return a;
     if (t.startsWith(u'[')) {

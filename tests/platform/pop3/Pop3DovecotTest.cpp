@@ -1,0 +1,275 @@
+#include "platform/pop3/Pop3Client.h"
+#include "tests/platform/pop3/QtPrinters.h"
+#include "tests/support/DovecotServer.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using nb::Pop3Client;
+
+namespace {
+
+QByteArray simpleMessage(const QByteArray& subject, const QByteArray& from, const QByteArray& body,
+                         const QByteArray& messageId = {})
+{
+    QByteArray m = "From: " + from + "\r\nTo: alice@example.org\r\nSubject: " + subject
+                   + "\r\nDate: Tue, 15 Dec 2026 10:30:00 +0000\r\n";
+    if (!messageId.isEmpty())
+        m += "Message-ID: " + messageId + "\r\n";
+    m += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
+    return m;
+}
+
+// Counts of RETR and TOP that dovecot logged for the user's sessions so far.
+int loggedRetrievals(const nbtest::DovecotServer& pop)
+{
+    static const QRegularExpression re(QStringLiteral("top=(\\d+)/\\d+, retr=(\\d+)/"));
+    int n = 0;
+    auto it = re.globalMatch(pop.logText());
+    while (it.hasNext()) {
+        const auto m = it.next();
+        n += m.captured(1).toInt() + m.captured(2).toInt();
+    }
+    return n;
+}
+
+} // namespace
+
+// One server for the whole executable.
+class DovecotEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        server = new nbtest::DovecotServer;
+        server->addUser("alice", "alice-pw");
+        server->addUser("bob", "b0b pw|with odd chars \u20ac");
+        server->addUser("empty", "emptypw");
+        ASSERT_TRUE(server->start()) << server->errorText().toStdString();
+    }
+    void TearDown() override
+    {
+        delete server;
+        server = nullptr;
+    }
+    static inline nbtest::DovecotServer* server = nullptr;
+};
+
+const auto* const dovecotEnvironment = ::testing::AddGlobalTestEnvironment(new DovecotEnvironment);
+
+class Pop3DovecotTest : public ::testing::Test
+{
+protected:
+    Pop3DovecotTest() : s_pop(DovecotEnvironment::server) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_pop && s_pop->isRunning());
+        s_pop->clearMailbox("alice");
+        client.addCaCertificates(s_pop->caCertificates());
+        client.setTimeout(10);
+    }
+
+    void logIn(const QString& host, const QString& user, const QString& password)
+    {
+        client.setHostName(host);
+        client.setUserName(user);
+        client.setPassword(password);
+        client.logIn();
+    }
+
+    nbtest::DovecotServer* s_pop;
+    Pop3Client client;
+};
+
+TEST_F(Pop3DovecotTest, PlainPortUpgradesWithStlsAndReadsAMessage)
+{
+    s_pop->addMessage("alice", simpleMessage("Lunch?", "\"Ann Smith\" <ann@example.org>", "See you at noon.\r\nAnn"));
+    logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_TRUE(client.isEncrypted());
+    ASSERT_EQ(client.messageCount(), 1);
+    client.retrieveMessage(1);
+    ASSERT_EQ(client.resultCode(), 0);
+    client.parseMessage();
+    EXPECT_FALSE(client.messageId().isEmpty());
+    EXPECT_EQ(client.sender(), "\"Ann Smith\" <ann@example.org>");
+    EXPECT_EQ(client.subject(), "Lunch?");
+    EXPECT_EQ(client.body(), "See you at noon.\nAnn");
+    EXPECT_FALSE(client.date().isEmpty());
+    EXPECT_EQ(client.size(), simpleMessage("Lunch?", "\"Ann Smith\" <ann@example.org>", "See you at noon.\r\nAnn").size());
+    EXPECT_EQ(client.resultCode(), 0);
+    client.quit();
+    EXPECT_EQ(client.resultCode(), 0);
+}
+
+TEST_F(Pop3DovecotTest, ImplicitTlsPort)
+{
+    s_pop->addMessage("alice", simpleMessage("Over TLS", "carl@example.org", "hello"));
+    logIn("pop3s://" + s_pop->tlsHostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_TRUE(client.isEncrypted());
+    EXPECT_EQ(client.messageCount(), 1);
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.subject(), "Over TLS");
+    client.quit();
+}
+
+TEST_F(Pop3DovecotTest, UntrustedCertificateFailsTheLogInWithoutClearTextFallback)
+{
+    for (const QString& host : {s_pop->hostAndPort(), "pop3s://" + s_pop->tlsHostAndPort()}) {
+        Pop3Client stranger; // knows only the system's CAs
+        stranger.setHostName(host);
+        stranger.setUserName("alice");
+        stranger.setPassword("alice-pw");
+        stranger.logIn();
+        EXPECT_EQ(stranger.resultCode(), nb::Pop3TlsFailed) << host.toStdString();
+        EXPECT_FALSE(stranger.lastError().contains("alice-pw"));
+        EXPECT_EQ(stranger.messageCount(), 0);
+        EXPECT_NE(stranger.resultCode(), 0);
+    }
+}
+
+TEST_F(Pop3DovecotTest, WrongPasswordFailsAndTheReasonHoldsNoPassword)
+{
+    logIn(s_pop->hostAndPort(), "alice", "not-the-password");
+    EXPECT_EQ(client.resultCode(), nb::Pop3AuthFailed);
+    EXPECT_FALSE(client.lastError().isEmpty());
+    EXPECT_FALSE(client.lastError().contains("not-the-password"));
+    EXPECT_EQ(client.messageCount(), 0);
+    EXPECT_NE(client.resultCode(), 0);
+    // The same client logs in cleanly afterwards.
+    logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+    EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+}
+
+TEST_F(Pop3DovecotTest, PasswordWithBlanksAndSeparators)
+{
+    logIn(s_pop->hostAndPort(), "bob", "b0b pw|with odd chars \u20ac");
+    EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+}
+
+TEST_F(Pop3DovecotTest, EmptyMailbox)
+{
+    logIn(s_pop->hostAndPort(), "empty", "emptypw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_EQ(client.messageCount(), 0);
+    EXPECT_EQ(client.resultCode(), 0);
+    client.retrieveMessage(1);
+    EXPECT_EQ(client.resultCode(), nb::Pop3NoSuchMessage);
+    client.quit();
+    EXPECT_EQ(client.resultCode(), 0);
+}
+
+TEST_F(Pop3DovecotTest, IdsAreStableAcrossSessionsAndARecheckDownloadsNoMessage)
+{
+    for (int i = 0; i < 3; ++i)
+        s_pop->addMessage("alice", simpleMessage("m" + QByteArray::number(i), "x@example.org", "b"));
+    const auto ids = [this] {
+        logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+        QStringList out;
+        const int n = client.messageCount();
+        for (int j = 1; j <= n; ++j) {
+            client.retrieveMessage(static_cast<int16_t>(j));
+            client.parseMessage();
+            out << client.messageId();
+        }
+        client.quit();
+        return out;
+    };
+    const int before = loggedRetrievals(*s_pop);
+    const QStringList first = ids();
+    const QStringList second = ids();
+    ASSERT_EQ(first.size(), 3);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 3);
+    for (const QString& id : first)
+        EXPECT_FALSE(id.isEmpty());
+    EXPECT_EQ(loggedRetrievals(*s_pop), before) << "message bytes moved for IDs alone";
+}
+
+struct EncodedHeaderCase
+{
+    const char* name;
+    QByteArray from;
+    QByteArray subject;
+    QString sender;
+    QString subjectText;
+};
+
+class Pop3DovecotHeaders : public Pop3DovecotTest, public ::testing::WithParamInterface<EncodedHeaderCase>
+{
+};
+
+TEST_P(Pop3DovecotHeaders, DecodesEncodedWords)
+{
+    const EncodedHeaderCase& c = GetParam();
+    s_pop->addMessage("alice", simpleMessage(c.subject, c.from, "x"));
+    logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0);
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.sender(), c.sender);
+    EXPECT_EQ(client.subject(), c.subjectText);
+    client.quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, Pop3DovecotHeaders,
+    ::testing::Values(
+        EncodedHeaderCase{"utf8_b", "=?UTF-8?B?Sm9zw6kgR2FyY8OtYQ==?= <jose@example.org>",
+                          "=?UTF-8?B?w4RwZmVsIHVuZCBCaXJuZW4g4oKs?=", "Jos\u00e9 Garc\u00eda <jose@example.org>",
+                          "\u00c4pfel und Birnen \u20ac"},
+        EncodedHeaderCase{"latin1_q", "\"=?ISO-8859-1?Q?J=F6rg_M=FCller?=\" <jm@example.org>",
+                          "=?iso-8859-1?q?Gr=FC=DFe?= aus =?iso-8859-1?q?K=F6ln?=",
+                          "\"J\u00f6rg M\u00fcller\" <jm@example.org>", "Gr\u00fc\u00dfe aus K\u00f6ln"},
+        EncodedHeaderCase{"koi8r", "=?KOI8-R?B?6dfBzg==?= <ivan@example.org>", "=?koi8-r?B?8NLJ18XU?=",
+                          "\u0418\u0432\u0430\u043d <ivan@example.org>", "\u041f\u0440\u0438\u0432\u0435\u0442"},
+        EncodedHeaderCase{"iso2022jp", "taro@example.jp", "=?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=",
+                          "taro@example.jp", "\u3053\u3093\u306b\u3061\u306f"},
+        EncodedHeaderCase{"adjacent_split_utf8", "a@example.org",
+                          "=?UTF-8?B?w6Q=?= =?UTF-8?B?w7Y=?= =?UTF-8?Q?=C3?= =?UTF-8?Q?=BC?=", "a@example.org",
+                          "\u00e4\u00f6\u00fc"}),
+    [](const ::testing::TestParamInfo<EncodedHeaderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Pop3DovecotTest, MultipartWithALargeAttachmentGivesTheTextPart)
+{
+    QByteArray attachment;
+    const QByteArray line = QByteArray(57, 'Z').toBase64() + "\r\n";
+    while (attachment.size() < 6 * 1024 * 1024)
+        attachment += line;
+    const QByteArray msg = "From: Report Bot <bot@example.org>\r\n"
+                           "Subject: =?UTF-8?Q?Monatsbericht_f=C3=BCr_Dezember?=\r\n"
+                           "Date: Mon, 14 Dec 2026 08:00:00 +0100\r\n"
+                           "MIME-Version: 1.0\r\n"
+                           "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n"
+                           "This is a multi-part message.\r\n"
+                           "--outer\r\n"
+                           "Content-Type: multipart/alternative; boundary=inner\r\n\r\n"
+                           "--inner\r\n"
+                           "Content-Type: text/plain; charset=iso-8859-1\r\n"
+                           "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+                           "Der Bericht f=FCr Dezember liegt bei.=\r\n"
+                           " Gr=FC=DFe\r\n"
+                           "--inner\r\n"
+                           "Content-Type: text/html; charset=utf-8\r\n\r\n"
+                           "<p>Der Bericht</p>\r\n"
+                           "--inner--\r\n"
+                           "--outer\r\n"
+                           "Content-Type: application/pdf; name=report.pdf\r\n"
+                           "Content-Transfer-Encoding: base64\r\n"
+                           "Content-Disposition: attachment; filename=report.pdf\r\n\r\n"
+                           + attachment + "--outer--\r\n";
+    s_pop->addMessage("alice", msg);
+    logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0);
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.subject(), "Monatsbericht f\u00fcr Dezember");
+    EXPECT_EQ(client.body(), "Der Bericht f\u00fcr Dezember liegt bei. Gr\u00fc\u00dfe");
+    EXPECT_EQ(client.size(), msg.size());
+    EXPECT_EQ(client.resultCode(), 0);
+    client.quit();
+}

@@ -33,6 +33,18 @@ endmacro()
 # server fixture start it once.
 function(nb_add_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;WRAPPER;ENV" ${ARGN})
+  # A source that is not there yet must not stop everyone's configure: the
+  # test is registered as a failing one instead, so it cannot pass unnoticed.
+  foreach(_src ${T_SOURCES})
+    if(NOT IS_ABSOLUTE ${_src})
+      set(_src ${CMAKE_CURRENT_SOURCE_DIR}/${_src})
+    endif()
+    if(NOT EXISTS ${_src})
+      message(WARNING "${T_NAME}: missing source ${_src}; the test is registered as failing")
+      add_test(NAME ${T_NAME} COMMAND ${CMAKE_COMMAND} -E false)
+      return()
+    endif()
+  endforeach()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE nb_test_main ${T_LIBS})
   if(NOT T_TIMEOUT)

@@ -1,0 +1,1207 @@
+#include "controls/container/ZephContainer.h"
+
+#include "controls/container/Canvas.h"
+#include "controls/container/ChildExtender.h"
+#include "controls/container/PictureBox.h"
+#include "controls/container/basZephContainer.h"
+#include "platform/window/AsyncKeyState.h"
+#include "platform/window/CaptionPainter.h"
+#include "platform/window/EdgePainter.h"
+#include "platform/window/PointerClip.h"
+#include "platform/window/SizingFrame.h"
+#include "platform/window/SystemColors.h"
+#include "platform/window/WindowGeometry.h"
+#include "platform/window/WindowMessages.h"
+#include "platform/window/WindowRegion.h"
+#include "platform/window/WindowStyle.h"
+#include "platform/window/WindowTable.h"
+#include "runtime/component/DispatchValue.h"
+#include "runtime/component/PropertyBag.h"
+#include "runtime/values/OleColor.h"
+#include "runtime/values/Rounding.h"
+#include "runtime/values/Twips.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zephContainers {
+
+using nb::DispatchValue;
+using nb::Rounding;
+using nb::Twips;
+
+namespace {
+constexpr uint32_t kDefaultBackColor = 0x8000000F;
+constexpr uint32_t kDefaultFontColor = 0x80000009;
+
+double rnd(double v)
+{
+    return Rounding::roundHalfEven(v);
+}
+
+bool sideBySide(int32_t type)
+{
+    return type == asEvenHorz || type == asUnevenHorz;
+}
+
+bool stacked(int32_t type)
+{
+    return type == asEvenVert || type == asUnevenVert;
+}
+
+bool uneven(int32_t type)
+{
+    return type == asUnevenHorz || type == asUnevenVert;
+}
+
+// Clears a guard flag on every way out, so an error in one run does not
+// leave the control refusing every later one.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// The leading number of a text, as the runtime's Val reads it.
+int16_t leadingNumber(const QString& s)
+{
+    int i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    int start = i;
+    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+        ++i;
+    while (i < s.size() && s[i].isDigit())
+        ++i;
+    bool ok = false;
+    const int v = s.mid(start, i - start).toInt(&ok);
+    return ok ? int16_t(qBound(-32768, v, 32767)) : int16_t(0);
+}
+} // namespace
+
+nb::ObjectCounter& ZephContainer::counter()
+{
+    static nb::ObjectCounter c;
+    return c;
+}
+
+ZephContainer::ZephContainer(QWidget* parent)
+    : nb::Control(parent)
+    , m_guard(counter())
+{
+    m_surface = new Canvas;
+    registerMembers();
+    UserControl_Initialize();
+}
+
+ZephContainer::~ZephContainer()
+{
+    // UserControl_Terminate
+    DetachSubclass();
+    delete m_surface;
+}
+
+void ZephContainer::registerMembers()
+{
+    auto& m = members();
+    m.addProperty(DispIds::AutoSizeChildren, QStringLiteral("AutoSizeChildren"),
+                  [this] { return DispatchValue::fromBool(AutoSizeChildren()); },
+                  [this](const QVariant& v) { setAutoSizeChildren(DispatchValue::toBool(v)); });
+    m.addProperty(DispIds::AutoSizeChildrenType, QStringLiteral("AutoSizeChildrenType"),
+                  [this] { return DispatchValue::fromInt32(AutoSizeChildrenType()); },
+                  [this](const QVariant& v) { setAutoSizeChildrenType(DispatchValue::toInt32(v)); });
+    m.addProperty(DispIds::BorderStyle, QStringLiteral("BorderStyle"),
+                  [this] { return DispatchValue::fromInt32(BorderStyle()); },
+                  [this](const QVariant& v) { setBorderStyle(DispatchValue::toInt32(v)); });
+    m.addProperty(DispIds::BorderWidth, QStringLiteral("BorderWidth"),
+                  [this] { return DispatchValue::fromInt16(BorderWidth()); },
+                  [this](const QVariant& v) { setBorderWidth(DispatchValue::toInt16(v)); });
+    m.addProperty(DispIds::Caption, QStringLiteral("Caption"),
+                  [this] { return DispatchValue::fromString(Caption()); },
+                  [this](const QVariant& v) { setCaption(DispatchValue::toString(v)); });
+    m.addProperty(DispIds::ChildSpacing, QStringLiteral("ChildSpacing"),
+                  [this] { return DispatchValue::fromInt16(ChildSpacing()); },
+                  [this](const QVariant& v) { setChildSpacing(DispatchValue::toInt16(v)); });
+    m.addObjectProperty(DispIds::Font, QStringLiteral("Font"), [this] { return DispatchValue::fromFont(Font()); },
+                        [this](const QVariant& v) { setFont(DispatchValue::toFont(v)); });
+    m.addProperty(DispIds::FontColor, QStringLiteral("FontColor"),
+                  [this] { return DispatchValue::fromColor(FontColor()); },
+                  [this](const QVariant& v) { setFontColor(DispatchValue::toColor(v)); });
+    m.addProperty(DispIds::Moveable, QStringLiteral("Moveable"),
+                  [this] { return DispatchValue::fromBool(Moveable()); },
+                  [this](const QVariant& v) { setMoveable(DispatchValue::toBool(v)); });
+    m.addProperty(DispIds::Sizeable, QStringLiteral("Sizeable"),
+                  [this] { return DispatchValue::fromBool(Sizeable()); },
+                  [this](const QVariant& v) { setSizeable(DispatchValue::toBool(v)); });
+    m.addProperty(DispIds::Splitter, QStringLiteral("Splitter"),
+                  [this] { return DispatchValue::fromBool(Splitter()); },
+                  [this](const QVariant& v) { setSplitter(DispatchValue::toBool(v)); });
+    m.addProperty(DispIds::BackColor, QStringLiteral("BackColor"),
+                  [this] { return DispatchValue::fromColor(BackColor()); },
+                  [this](const QVariant& v) { setBackColor(DispatchValue::toColor(v)); });
+    m.addMethod(DispIds::hwnd, QStringLiteral("hwnd"),
+                [this](QVariantList&) { return DispatchValue::fromInt32(hwnd()); });
+}
+
+// ---- creation and persistence ----
+
+void ZephContainer::UserControl_Initialize()
+{
+    m_ChildOrder.clear();
+    m_creatingParts = true;
+    m_CaptionBar = new PictureBox(this);
+    m_CaptionBar->setObjectName(QStringLiteral("m_CaptionBar"));
+    m_CaptionBar->setBackColor(nb::OleColor::fromColor(nb::SystemColors::color(nb::SystemColors::ActiveCaption)));
+    m_CaptionBar->hide();
+    m_CaptionBar->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { m_CaptionBar_MouseDown(b, s, x, y); };
+    m_CaptionBar->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { m_CaptionBar_MouseMove(b, s, x, y); };
+    m_CaptionBar->onMouseUp = [this](int16_t b, int16_t s, float x, float y) { m_CaptionBar_MouseUp(b, s, x, y); };
+    m_CaptionBar->onPaint = [this] { m_CaptionBar_Paint(); };
+    // SplitterBar(0), the template of the others: invisible, no border.
+    PictureBox* bar = new PictureBox(this);
+    bar->setObjectName(QStringLiteral("SplitterBar"));
+    bar->hide();
+    SplitterBar.append(bar);
+    const int index = 0;
+    bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseDown(index, b, s, x, y); };
+    bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseMove(index, b, s, x, y); };
+    bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseUp(index, b, s, x, y); };
+    m_creatingParts = false;
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(Twips::toPixelsX(1920), Twips::toPixelsY(1365));
+}
+
+void ZephContainer::InitProperties()
+{
+    QFont f = ambientFont();
+    m_CaptionBar->setFontObject(f);
+    m_CaptionBar->setForeColor(kDefaultFontColor);
+    f.setPointSizeF(10);
+    f.setBold(true);
+    m_CaptionBar->setFontObject(f);
+    m_BorderWidth = 50;
+    m_ChildSpacing = 50;
+    m_Sizeable = false;
+    m_AutoSizeChildrenType = asEvenHorz;
+    m_AutoSizeChildren = false;
+    m_Splitter = false;
+    m_BorderStyle = None;
+    m_Moveable = false;
+    m_Caption.clear();
+    SplitterBar[0]->setBackColor(m_BackColor);
+    // A run-time instance without stored state still knows its container
+    // and follows its own WM_SIZE, as a stored one does.
+    if (ambientUserMode()) {
+        m_ContainerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
+        AttachSubclass();
+    }
+}
+
+void ZephContainer::ReadProperties(const nb::PropertyBag& bag)
+{
+    m_Sizeable = bag.readBool(QStringLiteral("Sizeable"), false);
+    m_BorderStyle = bag.readInt32(QStringLiteral("BorderStyle"), 0);
+    m_AutoSizeChildrenType = bag.readInt32(QStringLiteral("AutoSizeChildrenType"), 1);
+    m_AutoSizeChildren = bag.readBool(QStringLiteral("AutoSizeChildren"), false);
+    m_BorderWidth = bag.readInt16(QStringLiteral("BorderWidth"), 50);
+    m_ChildSpacing = bag.readInt16(QStringLiteral("ChildSpacing"), 50);
+    m_Splitter = bag.readBool(QStringLiteral("Splitter"), false);
+    m_Moveable = bag.readBool(QStringLiteral("Moveable"), false);
+    m_BackColor = bag.readColor(QStringLiteral("BackColor"), kDefaultBackColor);
+    surfaceCanvas().clear(surfaceColor());
+    update();
+    m_Caption = bag.readString(QStringLiteral("Caption"), QString());
+    m_CaptionBar->setFontObject(bag.readFont(QStringLiteral("Font"), ambientFont()));
+    m_CaptionBar->setForeColor(bag.readColor(QStringLiteral("FontColor"), kDefaultFontColor));
+
+    m_ContainerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
+    ApplySizeableStyle(m_Sizeable);
+    UpdateCaptionBar();
+    if (ambientUserMode())
+        AttachSubclass();
+}
+
+void ZephContainer::WriteProperties(nb::PropertyBag& bag)
+{
+    bag.writeBool(QStringLiteral("Sizeable"), m_Sizeable, false);
+    bag.writeInt32(QStringLiteral("BorderStyle"), m_BorderStyle, 0);
+    bag.writeString(QStringLiteral("Caption"), m_Caption, QString());
+    bag.writeInt32(QStringLiteral("AutoSizeChildrenType"), m_AutoSizeChildrenType, 1);
+    bag.writeBool(QStringLiteral("AutoSizeChildren"), m_AutoSizeChildren, false);
+    bag.writeInt16(QStringLiteral("BorderWidth"), m_BorderWidth, 50);
+    bag.writeInt16(QStringLiteral("ChildSpacing"), m_ChildSpacing, 50);
+    bag.writeBool(QStringLiteral("Splitter"), m_Splitter, false);
+    bag.writeColor(QStringLiteral("BackColor"), m_BackColor, kDefaultBackColor);
+    bag.writeBool(QStringLiteral("Moveable"), m_Moveable, false);
+    bag.writeFont(QStringLiteral("Font"), m_CaptionBar->Font(), ambientFont());
+    bag.writeColor(QStringLiteral("FontColor"), m_CaptionBar->ForeColor(), kDefaultFontColor);
+}
+
+// ---- properties ----
+
+void ZephContainer::setAutoSizeChildren(bool value)
+{
+    m_AutoSizeChildren = value;
+    if (value) {
+        UserControl_Resize();
+    } else {
+        for (PictureBox* bar : SplitterBar)
+            bar->hide();
+    }
+    PropertyChanged(QStringLiteral("AutoSizeChildren"));
+}
+
+void ZephContainer::setAutoSizeChildrenType(int32_t value)
+{
+    if (value == m_AutoSizeChildrenType)
+        return;
+    m_AutoSizeChildrenType = value;
+    PropertyChanged(QStringLiteral("AutoSizeChildrenType"));
+    m_Splitter = m_Splitter && uneven(value);
+    RepaintSurface();
+}
+
+void ZephContainer::setBorderStyle(int32_t value)
+{
+    if (value == m_BorderStyle)
+        return;
+    m_BorderStyle = value;
+    PropertyChanged(QStringLiteral("BorderStyle"));
+    RepaintSurface();
+}
+
+void ZephContainer::setBorderWidth(int16_t value)
+{
+    if (value < 0 || value == m_BorderWidth)
+        return;
+    m_BorderWidth = value;
+    PropertyChanged(QStringLiteral("BorderWidth"));
+    if (m_AutoSizeChildren)
+        RepaintSurface();
+}
+
+void ZephContainer::setCaption(const QString& value)
+{
+    if (value == m_Caption)
+        return;
+    m_Caption = value;
+    UpdateCaptionBar();
+    UserControl_Resize();
+    PropertyChanged(QStringLiteral("Caption"));
+}
+
+void ZephContainer::setChildSpacing(int16_t value)
+{
+    if (value < 1 || value == m_ChildSpacing)
+        return;
+    m_ChildSpacing = value;
+    PropertyChanged(QStringLiteral("ChildSpacing"));
+    if (m_AutoSizeChildren)
+        RepaintSurface();
+}
+
+QFont ZephContainer::Font() const
+{
+    return m_CaptionBar->Font();
+}
+
+void ZephContainer::setFont(const QFont& value)
+{
+    m_CaptionBar->setFontObject(value);
+    UpdateCaptionBar();
+    UserControl_Resize();
+    PropertyChanged(QStringLiteral("Font"));
+}
+
+uint32_t ZephContainer::FontColor() const
+{
+    return m_CaptionBar->ForeColor();
+}
+
+void ZephContainer::setFontColor(uint32_t value)
+{
+    m_CaptionBar->setForeColor(value);
+    m_CaptionBar->update();
+    PropertyChanged(QStringLiteral("FontColor"));
+}
+
+void ZephContainer::setMoveable(bool value)
+{
+    if (value == m_Moveable)
+        return;
+    m_Moveable = value;
+    UpdateCaptionBar();
+    UserControl_Resize();
+    PropertyChanged(QStringLiteral("Moveable"));
+}
+
+void ZephContainer::setSizeable(bool value)
+{
+    if (value == m_Sizeable)
+        return;
+    m_Sizeable = value;
+    ApplySizeableStyle(value);
+    PositionCaptionBar();
+    PropertyChanged(QStringLiteral("Sizeable"));
+}
+
+void ZephContainer::setSplitter(bool value)
+{
+    const bool masked = value && uneven(m_AutoSizeChildrenType);
+    if (masked == m_Splitter)
+        return;
+    m_Splitter = masked;
+    ArrangeChildren();
+    PropertyChanged(QStringLiteral("Splitter"));
+}
+
+void ZephContainer::setBackColor(uint32_t value)
+{
+    m_BackColor = value;
+    surfaceCanvas().clear(surfaceColor());
+    update();
+    PropertyChanged(QStringLiteral("BackColor"));
+}
+
+int32_t ZephContainer::hwnd()
+{
+    return nb::WindowTable::instance().handleOf(this);
+}
+
+// ---- handlers ----
+
+QColor ZephContainer::surfaceColor() const
+{
+    return nb::OleColor::translate(m_BackColor, palette()).value_or(QColor(Qt::black));
+}
+
+Canvas& ZephContainer::surfaceCanvas()
+{
+    m_surface->ensureSize(size(), surfaceColor());
+    return *m_surface;
+}
+
+const Canvas& ZephContainer::surface() const
+{
+    return *m_surface;
+}
+
+void ZephContainer::RepaintSurface()
+{
+    if (m_inPaintEvent)
+        return;
+    if (isVisible())
+        repaint();
+    else
+        update();
+}
+
+void ZephContainer::ProcessEvents()
+{
+    if (onProcessEvents)
+        onProcessEvents();
+    // Processing events inside a paint event would paint inside a paint.
+    if (!m_inPaintEvent)
+        QCoreApplication::processEvents();
+}
+
+void ZephContainer::RaiseSimple(nb::DispId id, const QString& name)
+{
+    QVariantList args;
+    RaiseEvent(id, name, args);
+}
+
+void ZephContainer::UserControl_Resize()
+{
+    RaiseSimple(EventIds::Resize, QStringLiteral("Resize"));
+    if (m_InResize)
+        return;
+    FlagScope inResize(m_InResize);
+    DrawBorder();
+    PositionCaptionBar();
+    ArrangeChildren();
+}
+
+void ZephContainer::UserControl_Paint()
+{
+    if (m_PaintSuppressed)
+        return;
+    {
+        FlagScope suppressed(m_PaintSuppressed);
+        if (!m_Arranging && !m_InMoveSplitter && !m_SplitterDragging)
+            ArrangeChildren();
+        DrawBorder();
+    }
+    RaiseSimple(EventIds::Paint, QStringLiteral("Paint"));
+}
+
+void ZephContainer::AttachSubclass()
+{
+    DetachSubclass();
+    basZephContainer::AttachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
+    m_SubclassAttached = true;
+}
+
+void ZephContainer::DetachSubclass()
+{
+    if (!m_SubclassAttached)
+        return;
+    basZephContainer::DetachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
+    m_SubclassAttached = false;
+}
+
+int32_t ZephContainer::WindowProc(int32_t window, int32_t iMsg, int32_t, int32_t)
+{
+    if (window == hwnd() && iMsg == int32_t(nb::WindowMessages::Size))
+        UserControl_Resize();
+    return 0;
+}
+
+void ZephContainer::UserControl_Click()
+{
+    RaiseSimple(EventIds::Click, QStringLiteral("Click"));
+    ReleaseCursorClip();
+}
+
+void ZephContainer::UserControl_DblClick()
+{
+    RaiseSimple(EventIds::DblClick, QStringLiteral("DblClick"));
+}
+
+void ZephContainer::UserControl_HitTest(float& X, float& Y, int16_t& HitResult)
+{
+    QVariantList args{QVariant::fromValue(X), QVariant::fromValue(Y), QVariant::fromValue<qint16>(HitResult)};
+    RaiseEvent(EventIds::HitTest, QStringLiteral("HitTest"), args);
+    X = args.value(0).toFloat();
+    Y = args.value(1).toFloat();
+    HitResult = DispatchValue::toInt16(args.value(2));
+}
+
+void ZephContainer::UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift)
+{
+    QVariantList args{QVariant::fromValue<qint16>(KeyCode), QVariant::fromValue<qint16>(Shift)};
+    RaiseEvent(EventIds::KeyDown, QStringLiteral("KeyDown"), args);
+    KeyCode = DispatchValue::toInt16(args.value(0));
+    Shift = DispatchValue::toInt16(args.value(1));
+}
+
+void ZephContainer::UserControl_KeyPress(int16_t& KeyAscii)
+{
+    QVariantList args{QVariant::fromValue<qint16>(KeyAscii)};
+    RaiseEvent(EventIds::KeyPress, QStringLiteral("KeyPress"), args);
+    KeyAscii = DispatchValue::toInt16(args.value(0));
+}
+
+void ZephContainer::UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift)
+{
+    QVariantList args{QVariant::fromValue<qint16>(KeyCode), QVariant::fromValue<qint16>(Shift)};
+    RaiseEvent(EventIds::KeyUp, QStringLiteral("KeyUp"), args);
+    KeyCode = DispatchValue::toInt16(args.value(0));
+    Shift = DispatchValue::toInt16(args.value(1));
+}
+
+void ZephContainer::RaiseMouse(nb::DispId id, const QString& name, int16_t& Button, int16_t& Shift, float& X,
+                               float& Y)
+{
+    QVariantList args{QVariant::fromValue<qint16>(Button), QVariant::fromValue<qint16>(Shift), QVariant::fromValue(X),
+                      QVariant::fromValue(Y)};
+    RaiseEvent(id, name, args);
+    Button = DispatchValue::toInt16(args.value(0));
+    Shift = DispatchValue::toInt16(args.value(1));
+    X = args.value(2).toFloat();
+    Y = args.value(3).toFloat();
+}
+
+void ZephContainer::UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y)
+{
+    RaiseMouse(EventIds::MouseDown, QStringLiteral("MouseDown"), Button, Shift, X, Y);
+}
+
+void ZephContainer::UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y)
+{
+    RaiseMouse(EventIds::MouseMove, QStringLiteral("MouseMove"), Button, Shift, X, Y);
+}
+
+void ZephContainer::UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y)
+{
+    RaiseMouse(EventIds::MouseUp, QStringLiteral("MouseUp"), Button, Shift, X, Y);
+}
+
+// ---- Qt events: the runtime's notifications ----
+
+bool ZephContainer::event(QEvent* e)
+{
+    if (e->type() == QEvent::ChildAdded && !m_creatingParts) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child->isWidgetType())
+            m_added.append(QPointer<QWidget>(static_cast<QWidget*>(child)));
+    }
+    return nb::Control::event(e);
+}
+
+void ZephContainer::resizeEvent(QResizeEvent* e)
+{
+    nb::Control::resizeEvent(e);
+    UserControl_Resize();
+}
+
+void ZephContainer::paintEvent(QPaintEvent*)
+{
+    {
+        FlagScope painting(m_inPaintEvent);
+        UserControl_Paint();
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, surfaceCanvas().image());
+}
+
+void ZephContainer::showEvent(QShowEvent* e)
+{
+    nb::Control::showEvent(e);
+    RaiseSimple(EventIds::Show, QStringLiteral("Show"));
+}
+
+void ZephContainer::hideEvent(QHideEvent* e)
+{
+    nb::Control::hideEvent(e);
+    RaiseSimple(EventIds::Hide, QStringLiteral("Hide"));
+}
+
+namespace {
+struct MouseArgs {
+    int16_t button;
+    int16_t shift;
+    float x;
+    float y;
+};
+MouseArgs mouseArgs(QMouseEvent* e, bool moving)
+{
+    const QPointF p = e->position();
+    return MouseArgs{moving ? PictureBox::buttonsOf(e->buttons()) : PictureBox::buttonOf(e->button()),
+                     PictureBox::shiftOf(e->modifiers()), float(p.x() * Twips::perPixelX()),
+                     float(p.y() * Twips::perPixelY())};
+}
+} // namespace
+
+void ZephContainer::mousePressEvent(QMouseEvent* e)
+{
+    MouseArgs a = mouseArgs(e, false);
+    UserControl_MouseDown(a.button, a.shift, a.x, a.y);
+}
+
+void ZephContainer::mouseMoveEvent(QMouseEvent* e)
+{
+    MouseArgs a = mouseArgs(e, true);
+    UserControl_MouseMove(a.button, a.shift, a.x, a.y);
+}
+
+void ZephContainer::mouseReleaseEvent(QMouseEvent* e)
+{
+    MouseArgs a = mouseArgs(e, false);
+    UserControl_MouseUp(a.button, a.shift, a.x, a.y);
+    if (rect().contains(e->position().toPoint()))
+        UserControl_Click();
+}
+
+void ZephContainer::mouseDoubleClickEvent(QMouseEvent*)
+{
+    UserControl_DblClick();
+}
+
+void ZephContainer::keyPressEvent(QKeyEvent* e)
+{
+    int16_t code = int16_t(e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : (e->key() & 0xFF));
+    int16_t shift = PictureBox::shiftOf(e->modifiers());
+    UserControl_KeyDown(code, shift);
+    if (!e->text().isEmpty()) {
+        int16_t ascii = int16_t(e->text().at(0).unicode());
+        UserControl_KeyPress(ascii);
+    }
+}
+
+void ZephContainer::keyReleaseEvent(QKeyEvent* e)
+{
+    int16_t code = int16_t(e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : (e->key() & 0xFF));
+    int16_t shift = PictureBox::shiftOf(e->modifiers());
+    UserControl_KeyUp(code, shift);
+}
+
+// ---- layout ----
+
+double ZephContainer::ScaleWidth() const
+{
+    return width() * Twips::perPixelX();
+}
+
+double ZephContainer::ScaleHeight() const
+{
+    return height() * Twips::perPixelY();
+}
+
+QList<QWidget*> ZephContainer::ContainedControls() const
+{
+    QList<QWidget*> result;
+    for (const QPointer<QWidget>& p : m_added) {
+        QWidget* w = p.data();
+        if (!w || w->parentWidget() != this || w == m_CaptionBar || SplitterBar.contains(w)
+            || qobject_cast<nb::SizingFrame*>(w) || w->isWindow())
+            continue;
+        if (!result.contains(w))
+            result.append(w);
+    }
+    return result;
+}
+
+bool ZephContainer::IsKeyDown(int key)
+{
+    return nb::AsyncKeyState::get(key) == nb::AsyncKeyState::Down;
+}
+
+int16_t ZephContainer::CountVisibleChildren() const
+{
+    const QList<QWidget*> children = ContainedControls();
+    if (!ambientUserMode())
+        return int16_t(children.size());
+    int16_t n = 0;
+    for (QWidget* w : children)
+        if (ChildExtender::Visible(w))
+            ++n;
+    return n;
+}
+
+void ZephContainer::SortChildOrder(QList<ChildOrderEntry>& entries, int lo, int hi)
+{
+    const int mid = int(rnd((lo + hi) / 2.0));
+    const double pivot = rnd(entries[mid].Position);
+    int a = lo;
+    int b = hi;
+    while (a <= b) {
+        while (entries[a].Position < pivot && a < hi)
+            ++a;
+        while (pivot < entries[b].Position && b > lo)
+            --b;
+        if (a <= b) {
+            std::swap(entries[a], entries[b]);
+            ++a;
+            --b;
+        }
+    }
+    if (lo < b)
+        SortChildOrder(entries, lo, b);
+    if (a < hi)
+        SortChildOrder(entries, a, hi);
+}
+
+QWidget* ZephContainer::GetChildInOrder(int i, bool rebuild, int16_t& index)
+{
+    const QList<QWidget*> children = ContainedControls();
+    const int n = int(children.size());
+    if (i >= n)
+        return nullptr;
+    if (n != m_ChildOrder.size() || rebuild) {
+        m_ChildOrder = QList<ChildOrderEntry>(n);
+        for (int j = 0; j < n; ++j) {
+            if (sideBySide(m_AutoSizeChildrenType))
+                m_ChildOrder[j].Position = ChildExtender::Left(children[j]);
+            else if (stacked(m_AutoSizeChildrenType))
+                m_ChildOrder[j].Position = ChildExtender::Top(children[j]);
+            m_ChildOrder[j].Index = int16_t(j);
+        }
+        SortChildOrder(m_ChildOrder, 0, n - 1);
+    }
+    index = m_ChildOrder[i].Index;
+    return children.value(index);
+}
+
+PictureBox* ZephContainer::LoadSplitterBar()
+{
+    const int index = int(SplitterBar.size());
+    m_creatingParts = true;
+    PictureBox* bar = new PictureBox(this);
+    m_creatingParts = false;
+    bar->setObjectName(QStringLiteral("SplitterBar"));
+    bar->setBackColor(SplitterBar[0]->BackColor());
+    bar->setForeColor(SplitterBar[0]->ForeColor());
+    bar->hide();
+    bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseDown(index, b, s, x, y); };
+    bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseMove(index, b, s, x, y); };
+    bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseUp(index, b, s, x, y); };
+    SplitterBar.append(bar);
+    return bar;
+}
+
+void ZephContainer::EnsureSplitterBars()
+{
+    const qsizetype wanted = ContainedControls().size() - 1;
+    while (SplitterBar.size() < wanted)
+        LoadSplitterBar();
+}
+
+void ZephContainer::ArrangeChildren()
+{
+    if (!m_AutoSizeChildren || m_Arranging)
+        return;
+    bool restart = false;
+    {
+        FlagScope arranging(m_Arranging);
+
+        IsKeyDown(nb::AsyncKeyState::VkRButton);
+        IsKeyDown(nb::AsyncKeyState::VkLButton);
+        const bool right = IsKeyDown(nb::AsyncKeyState::VkRButton);
+        const bool left = IsKeyDown(nb::AsyncKeyState::VkLButton);
+        if ((right || left) && !m_InResize)
+            return;
+
+        EnsureSplitterBars();
+
+        const int32_t type = m_AutoSizeChildrenType;
+        const bool horz = sideBySide(type);
+        const bool vert = stacked(type);
+        int32_t total = 0;
+        int32_t cross = 0;
+        double mainOffset = 0;
+        double crossOffset = 0;
+        if (horz) {
+            total = int32_t(rnd(ScaleWidth()));
+            cross = int32_t(rnd(ScaleHeight()));
+            crossOffset = CaptionBarBottom();
+        } else if (vert) {
+            total = int32_t(rnd(ScaleHeight()));
+            cross = int32_t(rnd(ScaleWidth()));
+            mainOffset = CaptionBarBottom();
+        }
+        auto currentTotal = [&] { return int32_t(rnd(horz ? ScaleWidth() : ScaleHeight())); };
+        auto currentCross = [&] { return int32_t(rnd(horz ? ScaleHeight() : ScaleWidth())); };
+
+        const int32_t borderWidth = m_BorderWidth;
+        const int32_t spacing = m_ChildSpacing;
+        double prevEnd = 0;
+        int32_t each = 0;
+        bool first = true;
+        const int n = int(ContainedControls().size());
+        const int nVis = CountVisibleChildren();
+        if (nVis > 0) {
+            // The products are 32-bit here: margins too large for the window
+            // then lay out nothing instead of failing with an overflow.
+            const double rest = double(total - 2 * borderWidth - (nVis - 1) * spacing) - mainOffset;
+            each = int32_t(rnd(rest)) / nVis;
+        }
+
+        const bool userMode = ambientUserMode();
+        int visCount = 0;
+        for (int i = 0; i < n; ++i) {
+            int16_t index = 0;
+            QWidget* child = GetChildInOrder(i, first, index);
+            first = false;
+            if (!child)
+                break;
+            if (i > 0 && i - 1 < SplitterBar.size())
+                SplitterBar[i - 1]->Tag += QStringLiteral(":") + QString::number(index);
+            PictureBox* bar = nullptr;
+            if (i < n - 1 && i < SplitterBar.size()) {
+                bar = SplitterBar[i];
+                bar->hide();
+                bar->Tag = QString::number(index);
+            }
+            if (!(ChildExtender::Visible(child) || !userMode))
+                continue;
+
+            ++visCount;
+            const bool last = visCount == nVis;
+            double pos = prevEnd + spacing;
+            if (visCount == 1)
+                pos = rnd(borderWidth + prevEnd + mainOffset);
+            double len = uneven(type) ? -1 : each;
+            if (!(type == asEvenHorz || type == asEvenVert)) {
+                len = -1;
+                if (last)
+                    len = total - pos - borderWidth;
+            }
+            if (len == 0)
+                len = 1;
+            const double crossPos = rnd(borderWidth + crossOffset);
+            double crossLen = rnd(cross - 2.0 * borderWidth - crossOffset);
+            if (crossLen < 0)
+                crossLen = 1;
+
+            if (horz || vert) {
+                if (horz) {
+                    ChildExtender::setLeft(child, pos);
+                    if (len > 1)
+                        ChildExtender::setWidth(child, len);
+                    ChildExtender::setTop(child, crossPos);
+                    ChildExtender::setHeight(child, crossLen);
+                } else {
+                    ChildExtender::setTop(child, pos);
+                    if (len > 1)
+                        ChildExtender::setHeight(child, len);
+                    ChildExtender::setLeft(child, crossPos);
+                    ChildExtender::setWidth(child, crossLen);
+                }
+
+                QPointer<QWidget> guard(child);
+                ProcessEvents();
+                if (currentTotal() != total || currentCross() != cross) {
+                    restart = true;
+                    break;
+                }
+                if (!guard)
+                    break;
+
+                len = rnd(horz ? ChildExtender::Width(child) : ChildExtender::Height(child));
+                if (!last && bar) {
+                    if (horz) {
+                        ChildExtender::Move(bar, pos + len, crossPos, spacing, crossLen);
+                        bar->setMousePointer(9);
+                    } else {
+                        ChildExtender::Move(bar, crossPos, pos + len, crossLen, spacing);
+                        bar->setMousePointer(7);
+                    }
+                }
+            }
+            prevEnd = pos + len;
+            if (!last && bar) {
+                bar->setBackColor(m_BackColor);
+                bar->setVisible(m_Splitter && userMode);
+                bar->raise();
+            }
+        }
+    }
+    if (restart)
+        ArrangeChildren();
+}
+
+// ---- caption bar, frame, moving, sizing ----
+
+void ZephContainer::UpdateCaptionBar()
+{
+    if (!m_Caption.isEmpty() || m_Moveable) {
+        PositionCaptionBar();
+        DrawCaptionBar();
+        if (!m_CaptionShown) {
+            m_CaptionBar->show();
+            RepaintSurface();
+        }
+        m_CaptionShown = true;
+    } else {
+        m_CaptionBar->hide();
+        m_CaptionShown = false;
+    }
+}
+
+void ZephContainer::PositionCaptionBar()
+{
+    nb::WinRect client;
+    nb::WindowGeometry::clientRect(hwnd(), client);
+    const double tx = Twips::perPixelX();
+    const double ty = Twips::perPixelY();
+    const double left = client.left * tx;
+    const double top = client.top * ty;
+    double width = (client.right - 2 * client.left) * tx;
+    if (width == 0)
+        width = ChildExtender::Width(m_CaptionBar);
+    const double height = m_CaptionBar->TextHeight(QStringLiteral("Qq")) + 30;
+    ChildExtender::Move(m_CaptionBar, left, top, width, height);
+}
+
+void ZephContainer::DrawCaptionBar()
+{
+    if (!m_CaptionShown)
+        return;
+    const nb::Hwnd bar = nb::WindowTable::instance().handleOf(m_CaptionBar);
+    nb::WinRect client;
+    nb::WindowGeometry::clientRect(bar, client);
+    Canvas& canvas = m_CaptionBar->canvas();
+    {
+        QPainter p(&canvas.image());
+        nb::CaptionPainter::drawCaption(p, client.toQRect(),
+                                        nb::CaptionPainter::DcActive | nb::CaptionPainter::DcIcon
+                                            | nb::CaptionPainter::DcText | nb::CaptionPainter::DcGradient,
+                                        m_CaptionBar->palette());
+    }
+    m_CaptionBar->CurrentX = 25;
+    m_CaptionBar->CurrentY = 0;
+    m_CaptionBar->Print(m_Caption);
+    if (!m_CaptionBar->painting())
+        m_CaptionBar->update();
+}
+
+void ZephContainer::m_CaptionBar_Paint()
+{
+    DrawCaptionBar();
+}
+
+nb::WinRect ZephContainer::GetBorderRect() const
+{
+    nb::WinRect r{0, 0, width(), height()};
+    if (m_CaptionShown) {
+        const double bottom = ChildExtender::Top(m_CaptionBar) + ChildExtender::Height(m_CaptionBar);
+        r.top = int32_t(rnd(bottom / Twips::perPixelY() + r.top + 1));
+    }
+    return r;
+}
+
+double ZephContainer::CaptionBarBottom() const
+{
+    if (!m_CaptionShown)
+        return 0;
+    return ChildExtender::Top(m_CaptionBar) + ChildExtender::Height(m_CaptionBar) + Twips::perPixelY();
+}
+
+void ZephContainer::DrawBorder()
+{
+    Canvas& canvas = surfaceCanvas();
+    if (m_BorderDrawn) {
+        canvas.drawMode = Canvas::CopyPen;
+        canvas.drawStyle = Canvas::DrawSolid;
+        canvas.drawWidth = 5;
+        canvas.box(QPoint(m_LastBorderRect.left, m_LastBorderRect.top),
+                   QPoint(m_LastBorderRect.right, m_LastBorderRect.bottom), surfaceColor());
+    }
+    m_LastBorderRect = GetBorderRect();
+    m_BorderDrawn = true;
+    {
+        QPainter p(&canvas.image());
+        const QRect r = m_LastBorderRect.toQRect();
+        using E = nb::EdgePainter;
+        switch (m_BorderStyle) {
+        case Single:
+            E::drawEdge(p, r, E::BdrRaisedOuter, E::BfRect | E::BfMono, palette());
+            break;
+        case Raised:
+            E::drawEdge(p, r, E::EdgeRaised, E::BfLeft | E::BfTop, palette());
+            E::drawEdge(p, r, E::EdgeRaised, E::BfRight | E::BfBottom, palette());
+            break;
+        case Insert:
+            E::drawEdge(p, r, E::EdgeSunken, E::BfLeft | E::BfTop, palette());
+            E::drawEdge(p, r, E::EdgeSunken, E::BfRight | E::BfBottom, palette());
+            break;
+        case Frame:
+            E::drawEdge(p, r, E::EdgeEtched, E::BfLeft | E::BfTop, palette());
+            E::drawEdge(p, r, E::EdgeEtched, E::BfRight | E::BfBottom, palette());
+            break;
+        default:
+            break;
+        }
+    }
+    if (!m_inPaintEvent)
+        update();
+}
+
+void ZephContainer::ReleaseCursorClip()
+{
+    nb::WinRect desktop;
+    nb::WindowGeometry::windowRect(nb::WindowTable::instance().desktopWindow(), desktop);
+    nb::PointerClip::instance().clipCursor(&desktop);
+}
+
+void ZephContainer::m_CaptionBar_MouseDown(int16_t Button, int16_t, float X, float Y)
+{
+    if (Button != 1 || !m_Moveable)
+        return;
+    m_CaptionDragging = true;
+    m_CaptionDragStartX = int32_t(rnd(X));
+    m_CaptionDragStartY = int32_t(rnd(Y));
+    nb::WinRect r;
+    if (!m_ContainerHwnd)
+        m_ContainerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
+    if (!nb::WindowGeometry::clientRect(m_ContainerHwnd, r))
+        return; // no container to keep the pointer in
+    QPoint tl(r.left, r.top);
+    QPoint br(r.right, r.bottom);
+    nb::WindowGeometry::clientToScreen(m_ContainerHwnd, tl);
+    nb::WindowGeometry::clientToScreen(m_ContainerHwnd, br);
+    const nb::WinRect screen{tl.x(), tl.y(), br.x(), br.y()};
+    nb::PointerClip::instance().clipCursor(&screen);
+}
+
+void ZephContainer::m_CaptionBar_MouseMove(int16_t, int16_t, float X, float Y)
+{
+    if (!m_Moveable || !m_CaptionDragging)
+        return;
+    const int32_t tx = int32_t(rnd(Twips::perPixelX()));
+    const int32_t ty = int32_t(rnd(Twips::perPixelY()));
+    const int32_t dx = tx ? int32_t(rnd(m_CaptionDragStartX - X)) / tx : 0;
+    const int32_t dy = ty ? int32_t(rnd(m_CaptionDragStartY - Y)) / ty : 0;
+    if (dx == 0 && dy == 0)
+        return;
+    nb::WinRect r;
+    nb::WindowGeometry::windowRect(hwnd(), r);
+    QPoint p(r.left, r.top);
+    nb::WindowGeometry::screenToClient(m_ContainerHwnd, p);
+    nb::WindowGeometry::setWindowPos(hwnd(), nb::WindowGeometry::HwndNoTopMost, p.x() - dx, p.y() - dy, r.width(),
+                                     r.height(), nb::WindowGeometry::SwpNoZOrder | nb::WindowGeometry::SwpFrameChanged);
+}
+
+void ZephContainer::m_CaptionBar_MouseUp(int16_t, int16_t, float, float)
+{
+    m_CaptionDragging = false;
+    ReleaseCursorClip();
+}
+
+void ZephContainer::ApplySizeableStyle(bool on)
+{
+    const nb::Hwnd h = hwnd();
+    int32_t style = nb::WindowStyle::style(h) & ~nb::WindowStyle::ThickFrame;
+    if (on)
+        style |= nb::WindowStyle::ThickFrame;
+    nb::WindowStyle::setStyle(h, style);
+    using G = nb::WindowGeometry;
+    G::setWindowPos(h, G::HwndNoTopMost, 0, 0, 0, 0, G::SwpNoSize | G::SwpNoMove | G::SwpNoZOrder | G::SwpFrameChanged);
+}
+
+// ---- splitter bars ----
+
+void ZephContainer::SplitterBar_MouseDown(int Index, int16_t Button, int16_t, float X, float Y)
+{
+    if (Button != 1 || !m_Splitter || m_SplitterDragging)
+        return;
+    PictureBox* bar = SplitterBar.value(Index);
+    if (!bar)
+        return;
+    m_SplitterDragging = true;
+    m_SplitterDragStartX = int32_t(rnd(X));
+    m_SplitterDragStartY = int32_t(rnd(Y));
+    if (stacked(m_AutoSizeChildrenType))
+        m_SplitterBarStart = int32_t(rnd(ChildExtender::Top(bar)));
+    else if (sideBySide(m_AutoSizeChildrenType))
+        m_SplitterBarStart = int32_t(rnd(ChildExtender::Left(bar)));
+    SetHollowRegion(bar, true);
+    Canvas& c = bar->canvas();
+    c.drawStyle = Canvas::DrawDot;
+    c.drawWidth = 1;
+    bar->LineBox(0, 0, bar->ScaleWidth() - 8, bar->ScaleHeight() - 8, 0x0);
+    m_PaintSuppressed = true;
+}
+
+void ZephContainer::SplitterBar_MouseMove(int Index, int16_t, int16_t, float X, float Y)
+{
+    if (!m_SplitterDragging || !m_Splitter)
+        return;
+    PictureBox* bar = SplitterBar.value(Index);
+    if (!bar)
+        return;
+    if (stacked(m_AutoSizeChildrenType)) {
+        if (Y != m_SplitterDragStartY)
+            ChildExtender::setTop(bar, (double(Y) - m_SplitterDragStartY) + ChildExtender::Top(bar));
+    } else if (sideBySide(m_AutoSizeChildrenType)) {
+        if (X != m_SplitterDragStartX)
+            ChildExtender::setLeft(bar, (double(X) - m_SplitterDragStartX) + ChildExtender::Left(bar));
+    }
+}
+
+void ZephContainer::SplitterBar_MouseUp(int Index, int16_t, int16_t, float, float)
+{
+    PictureBox* bar = SplitterBar.value(Index);
+    if (m_Splitter && m_SplitterDragging && bar) {
+        int32_t delta = 0;
+        if (stacked(m_AutoSizeChildrenType))
+            delta = int32_t(rnd(ChildExtender::Top(bar) - m_SplitterBarStart));
+        else if (sideBySide(m_AutoSizeChildrenType))
+            delta = int32_t(rnd(ChildExtender::Left(bar) - m_SplitterBarStart));
+        struct EndDrag {
+            ZephContainer* self;
+            PictureBox* bar;
+            ~EndDrag()
+            {
+                SetHollowRegion(bar, false);
+                bar->canvas().drawStyle = Canvas::DrawSolid;
+                bar->setBackColor(self->m_BackColor);
+                self->m_PaintSuppressed = false;
+                self->m_SplitterDragging = false;
+            }
+        } end{this, bar};
+        MoveSplitter(delta, bar);
+    } else {
+        m_SplitterDragging = false;
+    }
+}
+
+void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
+{
+    if (m_InMoveSplitter || !bar)
+        return;
+    FlagScope inMove(m_InMoveSplitter);
+    const QString tag = bar->Tag;
+    const int16_t a = leadingNumber(tag);
+    const int colon = int(tag.indexOf(u':'));
+    const int16_t b = colon >= 0 ? leadingNumber(tag.mid(colon + 1)) : int16_t(0);
+    const QList<QWidget*> children = ContainedControls();
+    QPointer<QWidget> A = children.value(a);
+    QPointer<QWidget> B = children.value(b);
+    if (!A || !B)
+        return;
+    const bool vert = stacked(m_AutoSizeChildrenType);
+    auto length = [vert](QWidget* w) { return vert ? ChildExtender::Height(w) : ChildExtender::Width(w); };
+    auto setLength = [vert](QWidget* w, double v) {
+        vert ? ChildExtender::setHeight(w, v) : ChildExtender::setWidth(w, v);
+    };
+    const double newA = length(A) + delta;
+    const double newB = length(B) - delta;
+    if (newA > 1 && newB > 1) {
+        if (delta < 0) {
+            const double noted = length(A);
+            setLength(A, newA);
+            ProcessEvents();
+            if (!A || !B)
+                return;
+            const double change = length(A) - noted;
+            if (vert)
+                ChildExtender::Move(B, ChildExtender::Left(B), ChildExtender::Top(B) + change, ChildExtender::Width(B),
+                                    ChildExtender::Height(B) - change);
+            else
+                ChildExtender::Move(B, ChildExtender::Left(B) + change, ChildExtender::Top(B),
+                                    ChildExtender::Width(B) - change, ChildExtender::Height(B));
+        } else {
+            const double noted = length(B);
+            setLength(B, newB);
+            ProcessEvents();
+            if (!A || !B)
+                return;
+            const double change = noted - length(B);
+            if (vert) {
+                ChildExtender::setTop(B, ChildExtender::Top(B) + change);
+                ChildExtender::Move(A, ChildExtender::Left(A), ChildExtender::Top(A), ChildExtender::Width(A),
+                                    ChildExtender::Height(A) + change);
+            } else {
+                ChildExtender::setLeft(B, ChildExtender::Left(B) + change);
+                ChildExtender::Move(A, ChildExtender::Left(A), ChildExtender::Top(A), ChildExtender::Width(A) + change,
+                                    ChildExtender::Height(A));
+            }
+        }
+    }
+    if (vert)
+        ChildExtender::setTop(bar, ChildExtender::Top(A) + ChildExtender::Height(A));
+    else
+        ChildExtender::setLeft(bar, ChildExtender::Left(A) + ChildExtender::Width(A));
+}
+
+void ZephContainer::SetHollowRegion(QWidget* window, bool hollow)
+{
+    const nb::Hwnd h = nb::WindowTable::instance().handleOf(window);
+    nb::WinRect client;
+    nb::WinRect win;
+    nb::WindowGeometry::clientRect(h, client);
+    nb::WindowGeometry::windowRect(h, win);
+    const int w = win.width();
+    const int hh = win.height();
+    QRegion region(0, 0, w, hh);
+    if (hollow) {
+        const int bx = (w - client.right + 2) / 2;
+        const int by = hh + 2 - bx - client.bottom;
+        const nb::WinRect inner{bx, by, w - bx, hh - bx};
+        region = region.subtracted(QRegion(inner.toQRect()));
+    }
+    nb::WindowRegion::setWindowRegion(h, region, true);
+}
+
+} // namespace zephContainers

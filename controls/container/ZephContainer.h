@@ -1,0 +1,198 @@
+#pragma once
+#include "controls/container/cZephContainer.h"
+#include "controls/container/zephContainers.h"
+#include "platform/window/WinRect.h"
+#include "platform/window/WindowHandle.h"
+#include "runtime/component/Control.h"
+#include "runtime/component/ObjectCounter.h"
+
+#include <QFont>
+#include <QList>
+#include <QPointer>
+
+namespace zephContainers {
+
+class PictureBox;
+class Canvas;
+
+// One position-ordered child of the layout.
+struct ChildOrderEntry {
+    double Position = 0;
+    int16_t Index = 0;
+};
+
+// The container control: a window that frames the controls the host puts in
+// it (a caption bar on top, an edge frame), lays them out side by side or
+// stacked, offers splitter bars between them, can be moved by its caption bar
+// and sized by a sizing frame. Reached by hosts through its dispatch members.
+class ZephContainer : public nb::Control, public cZephContainer {
+    Q_OBJECT
+public:
+    explicit ZephContainer(QWidget* parent = nullptr);
+    ~ZephContainer() override;
+
+    static nb::ObjectCounter& counter();
+
+    // Persistence.
+    void InitProperties() override;
+    void ReadProperties(const nb::PropertyBag& bag) override;
+    void WriteProperties(nb::PropertyBag& bag) override;
+
+    // Properties.
+    bool AutoSizeChildren() const { return m_AutoSizeChildren; }
+    void setAutoSizeChildren(bool New_AutoSizeChildren);
+    int32_t AutoSizeChildrenType() const { return m_AutoSizeChildrenType; }
+    void setAutoSizeChildrenType(int32_t New_AutoSizeChildrenType);
+    int32_t BorderStyle() const { return m_BorderStyle; }
+    void setBorderStyle(int32_t New_BorderStyle);
+    int16_t BorderWidth() const { return m_BorderWidth; }
+    void setBorderWidth(int16_t New_BorderWidth);
+    QString Caption() const { return m_Caption; }
+    void setCaption(const QString& new_Caption);
+    int16_t ChildSpacing() const { return m_ChildSpacing; }
+    void setChildSpacing(int16_t New_ChildSpacing);
+    QFont Font() const;
+    void setFont(const QFont& New_Font);
+    uint32_t FontColor() const;
+    void setFontColor(uint32_t New_ForeColor);
+    bool Moveable() const { return m_Moveable; }
+    void setMoveable(bool New_Moveable);
+    bool Sizeable() const { return m_Sizeable; }
+    void setSizeable(bool New_Sizeable);
+    bool Splitter() const { return m_Splitter; }
+    void setSplitter(bool New_Splitter);
+    uint32_t BackColor() const { return m_BackColor; }
+    void setBackColor(uint32_t New_BackColor);
+    int32_t hwnd();
+
+    // cZephContainer
+    EWindowMessages MsgResponse() const override { return emrConsume; }
+    void setMsgResponse(EWindowMessages) override {}
+    int32_t WindowProc(int32_t hwnd, int32_t iMsg, int32_t wParam, int32_t lParam) override;
+
+    // Handlers the runtime calls.
+    void UserControl_Resize();
+    void UserControl_Paint();
+    void UserControl_Click();
+    void UserControl_DblClick();
+    void UserControl_HitTest(float& X, float& Y, int16_t& HitResult);
+    void UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift);
+    void UserControl_KeyPress(int16_t& KeyAscii);
+    void UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift);
+    void UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    void UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    void UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y);
+
+    // Layout.
+    void ArrangeChildren();
+    QList<QWidget*> ContainedControls() const;
+    QWidget* GetChildInOrder(int i, bool rebuild, int16_t& index);
+    void EnsureSplitterBars();
+    int16_t CountVisibleChildren() const;
+    static void SortChildOrder(QList<ChildOrderEntry>& entries, int lo, int hi);
+    static bool IsKeyDown(int key);
+
+    // Caption bar, frame, moving, sizing.
+    void UpdateCaptionBar();
+    void PositionCaptionBar();
+    void DrawCaptionBar();
+    nb::WinRect GetBorderRect() const;
+    double CaptionBarBottom() const;
+    void DrawBorder();
+    void ReleaseCursorClip();
+    void ApplySizeableStyle(bool on);
+
+    // Splitter bars.
+    void MoveSplitter(int32_t delta, PictureBox* bar);
+    static void SetHollowRegion(QWidget* window, bool hollow);
+
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    // What tests and the gallery look at.
+    PictureBox* captionBar() const { return m_CaptionBar; }
+    const QList<PictureBox*>& splitterBars() const { return SplitterBar; }
+    const QList<ChildOrderEntry>& childOrder() const { return m_ChildOrder; }
+    bool captionShown() const { return m_CaptionShown; }
+    bool subclassAttached() const { return m_SubclassAttached; }
+    bool splitterDragging() const { return m_SplitterDragging; }
+    bool paintSuppressed() const { return m_PaintSuppressed; }
+    nb::Hwnd containerHwnd() const { return m_ContainerHwnd; }
+    const Canvas& surface() const;
+    // Called between children and between the two sizes of a splitter move;
+    // processes pending events unless a paint is under way.
+    std::function<void()> onProcessEvents;
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    void UserControl_Initialize();
+    void AttachSubclass();
+    void DetachSubclass();
+    void m_CaptionBar_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void m_CaptionBar_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
+    void m_CaptionBar_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
+    void m_CaptionBar_Paint();
+    void SplitterBar_MouseDown(int Index, int16_t Button, int16_t Shift, float X, float Y);
+    void SplitterBar_MouseMove(int Index, int16_t Button, int16_t Shift, float X, float Y);
+    void SplitterBar_MouseUp(int Index, int16_t Button, int16_t Shift, float X, float Y);
+    PictureBox* LoadSplitterBar();
+    void RepaintSurface();
+    void ProcessEvents();
+    void RaiseMouse(nb::DispId id, const QString& name, int16_t& Button, int16_t& Shift, float& X, float& Y);
+    void RaiseSimple(nb::DispId id, const QString& name);
+    QColor surfaceColor() const;
+    Canvas& surfaceCanvas();
+    void registerMembers();
+
+    nb::ObjectCounter::Guard m_guard;
+
+    bool m_AutoSizeChildren = false;
+    int32_t m_AutoSizeChildrenType = 0;
+    int32_t m_BorderStyle = 0;
+    int16_t m_BorderWidth = 0;
+    QString m_Caption;
+    int16_t m_ChildSpacing = 0;
+    bool m_Moveable = false;
+    bool m_Sizeable = false;
+    bool m_Splitter = false;
+    uint32_t m_BackColor = 0x8000000F;
+
+    PictureBox* m_CaptionBar = nullptr;
+    QList<PictureBox*> SplitterBar;
+    QList<ChildOrderEntry> m_ChildOrder;
+    QList<QPointer<QWidget>> m_added; // children in the order they arrived
+    bool m_PaintSuppressed = false;
+    bool m_Arranging = false;
+    bool m_InResize = false;
+    bool m_SplitterDragging = false;
+    int32_t m_SplitterDragStartX = 0;
+    int32_t m_SplitterDragStartY = 0;
+    int32_t m_SplitterBarStart = 0;
+    bool m_InMoveSplitter = false;
+    bool m_CaptionShown = false;
+    bool m_CaptionDragging = false;
+    int32_t m_CaptionDragStartX = 0;
+    int32_t m_CaptionDragStartY = 0;
+    bool m_SubclassAttached = false;
+    nb::Hwnd m_ContainerHwnd = 0;
+    nb::WinRect m_LastBorderRect;
+    bool m_BorderDrawn = false;
+
+    Canvas* m_surface = nullptr;
+    bool m_creatingParts = false;
+    bool m_inPaintEvent = false;
+};
+
+} // namespace zephContainers

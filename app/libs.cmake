@@ -1,2 +1,5 @@
 # Platform layers the program's parts link (append one line per layer).
 target_link_libraries(nb_core PUBLIC nb_settings nb_protection)
+# Notification area, tray menu images and the program's pictures.
+target_link_libraries(nb_core PUBLIC nb_tray Qt6::Svg)
+target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/icons/nb_icons.qrc)

@@ -1,0 +1,23 @@
+#include "app/core/HyperlinkLabel.h"
+
+#include <QDesktopServices>
+
+HyperlinkLabel::HyperlinkLabel(const QString& text, const QUrl& address, QWidget* parent)
+    : QLabel(parent)
+    , m_text(text)
+    , m_address(address)
+{
+    setTextFormat(Qt::RichText);
+    setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff; text-decoration:underline;\">%2</a>")
+                .arg(address.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped()));
+    setToolTip(address.toDisplayString());
+    setOpenExternalLinks(false);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QLabel::linkActivated, this, [this](const QString&) { open(); });
+}
+
+bool HyperlinkLabel::open() const
+{
+    return QDesktopServices::openUrl(m_address);
+}

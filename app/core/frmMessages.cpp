@@ -1,0 +1,299 @@
+#include "app/core/frmMessages.h"
+
+#include "app/core/ProgramIcons.h"
+#include "app/core/ProgramState.h"
+#include "app/core/modReg.h"
+#include "runtime/values/NumberText.h"
+#include "runtime/values/OleColor.h"
+#include "runtime/values/Twips.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString Setup = QStringLiteral("Setup");
+constexpr int Columns = 5;
+// What the window's frame and caption take on the classic desktop, in twips;
+// the outer container is the window's outer size less these.
+constexpr double FrameWidthTwips = 90;
+constexpr double FrameHeightTwips = 465;
+
+// A stored length: a 16-bit whole number, or the default when the stored text
+// is none (not a number, a fraction beyond 16 bits, ...).
+int16_t storedInt16(const QString& key, int16_t def)
+{
+    const QString text = modReg::ReadSetting(Setup, key, QString::number(def));
+    return nb::NumberText::readInt16(text).value_or(def);
+}
+
+QString lengthText(double twips)
+{
+    return QString::number(twips, 'g', 15);
+}
+
+QWidget* frameWith(QWidget* parent, QWidget* child, QLabel** captionOut, const QString& caption)
+{
+    auto* frame = new QWidget(parent);
+    auto* lay = new QVBoxLayout(frame);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(2);
+    auto* label = new QLabel(caption, frame);
+    QFont f(QStringLiteral("MS Sans Serif"), 9);
+    f.setPointSizeF(9.75);
+    f.setBold(true);
+    label->setFont(f);
+    lay->addWidget(label);
+    child->setParent(frame);
+    lay->addWidget(child, 1);
+    if (captionOut)
+        *captionOut = label;
+    return frame;
+}
+} // namespace
+
+frmMessages::frmMessages(ProgramState& state, std::function<void()> normalTrayIcon, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_state(state)
+    , m_normalTrayIcon(std::move(normalTrayIcon))
+{
+    setObjectName(QStringLiteral("frmMessages"));
+    setWindowTitle(QStringLiteral("New Messages"));
+    setWindowIcon(ProgramIcons::window());
+
+    lvMessages = new QTableWidget(0, Columns);
+    lvMessages->setObjectName(QStringLiteral("lvMessages"));
+    lvMessages->setHorizontalHeaderLabels({QStringLiteral("From"), QStringLiteral("Subject"), QStringLiteral("Date"),
+                                           QStringLiteral("Size"), QStringLiteral("Att.count")});
+    lvMessages->verticalHeader()->hide();
+    lvMessages->verticalHeader()->setDefaultSectionSize(lvMessages->fontMetrics().height() + 6);
+    lvMessages->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvMessages->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvMessages->setWordWrap(false);
+    lvMessages->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    lvMessages->horizontalHeader()->setStretchLastSection(false);
+    connect(lvMessages, &QTableWidget::cellClicked, this, [this](int row, int) { lvMessages_ItemClick(row); });
+    connect(lvMessages, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
+        if (row >= 0 && row != oldRow)
+            lvMessages_ItemClick(row);
+    });
+
+    txtBody = new QPlainTextEdit;
+    txtBody->setObjectName(QStringLiteral("txtBody"));
+    txtBody->setReadOnly(true);
+    txtBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette pal = txtBody->palette();
+    pal.setColor(QPalette::Base, nb::OleColor::translate(0x00C0E0FFu).value_or(QColor(0xFF, 0xE0, 0xC0)));
+    pal.setColor(QPalette::Text, Qt::black);
+    txtBody->setPalette(pal);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setPointSizeF(9.75);
+    txtBody->setFont(mono);
+
+    Zephmain = new QWidget(this);
+    Zephmain->setObjectName(QStringLiteral("Zephmain"));
+    auto* mainLay = new QVBoxLayout(Zephmain);
+    mainLay->setContentsMargins(0, 0, 0, 0);
+    Zephtop = frameWith(Zephmain, lvMessages, &m_topCaption, QStringLiteral("Messages"));
+    Zephbottom = frameWith(Zephmain, txtBody, nullptr, QStringLiteral("Message Content"));
+    mainLay->addWidget(Zephtop, 1);
+    mainLay->addWidget(Zephbottom, 1);
+
+    Form_Load();
+}
+
+frmMessages::~frmMessages() = default;
+
+void frmMessages::Form_Load()
+{
+    // Grid lines and full-row selection.
+    lvMessages->setShowGrid(true);
+    lvMessages->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int c = 0; c < Columns; ++c) {
+        const int16_t w = storedInt16(QStringLiteral("MesCol%1W").arg(c + 1), 500);
+        lvMessages->setColumnWidth(c, std::max(0, nb::Twips::toPixelsX(w)));
+    }
+    readGeometry();
+}
+
+void frmMessages::readGeometry()
+{
+    const int16_t w = storedInt16(QStringLiteral("MesWidth"), 7000);
+    const int16_t h = storedInt16(QStringLiteral("MesHeight"), 4000);
+    const int16_t top = storedInt16(QStringLiteral("MesTop"), 0);
+    const int16_t left = storedInt16(QStringLiteral("MesLeft"), 0);
+    const QSize extra = frameExtra();
+    resize(std::max(1, nb::Twips::toPixelsX(w) - extra.width()), std::max(1, nb::Twips::toPixelsY(h) - extra.height()));
+    move(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top));
+    keepOnScreen();
+}
+
+void frmMessages::keepOnScreen()
+{
+    const QRect outer(pos(), frameGeometry().size());
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->availableGeometry().intersects(outer))
+            return;
+    // Stored off every screen (a screen since removed, a far-off value): open
+    // on the primary screen rather than where nobody can reach it.
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QRect avail = primary->availableGeometry();
+        const QSize extra = frameExtra();
+        resize(std::min(width(), std::max(1, avail.width() - extra.width())),
+               std::min(height(), std::max(1, avail.height() - extra.height())));
+        move(avail.topLeft());
+    }
+}
+
+QSize frmMessages::frameExtra() const
+{
+    const QRect fg = frameGeometry();
+    const QRect g = geometry();
+    return QSize(std::max(0, fg.width() - g.width()), std::max(0, fg.height() - g.height()));
+}
+
+double frmMessages::outerWidthTwips() const { return nb::Twips::fromPixelsX(frameGeometry().width()); }
+double frmMessages::outerHeightTwips() const { return nb::Twips::fromPixelsY(frameGeometry().height()); }
+double frmMessages::leftTwips() const { return nb::Twips::fromPixelsX(frameGeometry().x()); }
+double frmMessages::topTwips() const { return nb::Twips::fromPixelsY(frameGeometry().y()); }
+
+void frmMessages::Form_Resize()
+{
+    if (isMinimized())
+        return;
+    const double w = std::max(0.0, outerWidthTwips() - FrameWidthTwips);
+    const double h = std::max(0.0, outerHeightTwips() - FrameHeightTwips);
+    Zephmain->setGeometry(0, 0, nb::Twips::toPixelsX(w), nb::Twips::toPixelsY(h));
+}
+
+void frmMessages::setTopCaption(const QString& caption)
+{
+    if (m_topCaption)
+        m_topCaption->setText(caption);
+}
+
+QString frmMessages::topCaption() const
+{
+    return m_topCaption ? m_topCaption->text() : QString();
+}
+
+QString frmMessages::rowKey(int row) const
+{
+    const QTableWidgetItem* item = lvMessages->item(row, 0);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void frmMessages::SetupForm()
+{
+    const int n = m_state.NewMessages.Count();
+    setTopCaption(n == 1 ? QStringLiteral("There is %1 unread message").arg(n)
+                         : QStringLiteral("There are %1 unread messages").arg(n));
+    lvMessages->clearContents();
+    lvMessages->setRowCount(0);
+    txtBody->clear();
+    lvMessages->setRowCount(n);
+    for (int i = 1; i <= n; ++i) {
+        const clsNewMail& m = m_state.NewMessages.Item(i);
+        const int row = i - 1;
+        auto* first = new QTableWidgetItem(m.From);
+        first->setData(Qt::UserRole, QStringLiteral("K%1").arg(i));
+        lvMessages->setItem(row, 0, first);
+        lvMessages->setItem(row, 1, new QTableWidgetItem(m.Subject));
+        lvMessages->setItem(row, 2, new QTableWidgetItem(m.mDate));
+        lvMessages->setItem(row, 3, new QTableWidgetItem(m.Size));
+        lvMessages->setItem(row, 4, new QTableWidgetItem(m.NumATT));
+    }
+    // The fill itself must not count as a click.
+    const QSignalBlocker block(lvMessages);
+    lvMessages->setCurrentCell(-1, -1);
+    txtBody->clear();
+}
+
+void frmMessages::lvMessages_ItemClick(int row)
+{
+    const QString key = rowKey(row);
+    if (!key.startsWith(QLatin1Char('K')))
+        return;
+    bool ok = false;
+    const int pos = key.mid(1).toInt(&ok);
+    // A row whose record has gone (the list was emptied meanwhile) shows nothing.
+    if (!ok || pos < 1 || pos > m_state.NewMessages.Count())
+        return;
+    txtBody->setPlainText(m_state.NewMessages.Item(pos).Body);
+}
+
+void frmMessages::ShowModal()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &frmMessages::hidden, &loop, &QEventLoop::quit);
+    show();
+    loop.exec();
+    setWindowModality(Qt::NonModal);
+}
+
+bool frmMessages::Form_Unload()
+{
+    int state = 0;
+    if (windowState() & Qt::WindowMinimized)
+        state = 1;
+    else if (windowState() & Qt::WindowMaximized)
+        state = 2;
+    modReg::WriteSetting(Setup, QStringLiteral("MesWinState"), QString::number(state));
+    for (int c = 0; c < Columns; ++c)
+        modReg::WriteSetting(Setup, QStringLiteral("MesCol%1W").arg(c + 1),
+                             lengthText(nb::Twips::fromPixelsX(lvMessages->columnWidth(c))));
+    modReg::WriteSetting(Setup, QStringLiteral("MesWidth"), lengthText(outerWidthTwips()));
+    modReg::WriteSetting(Setup, QStringLiteral("MesHeight"), lengthText(outerHeightTwips()));
+    modReg::WriteSetting(Setup, QStringLiteral("MesTop"), lengthText(topTwips()));
+    modReg::WriteSetting(Setup, QStringLiteral("MesLeft"), lengthText(leftTwips()));
+    if (m_state.Exiting)
+        return true;
+    m_state.NewMailPending = false;
+    hide();
+    if (m_normalTrayIcon)
+        m_normalTrayIcon();
+    return false;
+}
+
+void frmMessages::closeEvent(QCloseEvent* event)
+{
+    if (Form_Unload())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void frmMessages::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMessages::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Restoring from minimised sizes the containers again.
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmMessages::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Minimising is the desktop's hide, not a close.
+    if (!event->spontaneous())
+        emit hidden();
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <QIcon>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class ProgramState;
+class QLabel;
+class QPlainTextEdit;
+class QTableWidget;
+
+// The new-messages window: one row per record of the new-mail list, the text
+// of the clicked row below. Closing it acknowledges the new mail: the pending
+// flag goes, the tray shows its normal picture, and the window only hides.
+class frmMessages : public QWidget {
+    Q_OBJECT
+public:
+    // `normalTrayIcon` is what closing the window calls on the tray form.
+    frmMessages(ProgramState& state, std::function<void()> normalTrayIcon, QWidget* parent = nullptr);
+    ~frmMessages() override;
+
+    // Fills the window from the new-mail list; the body box starts empty.
+    void SetupForm();
+    // Shows the window and returns when it is hidden again; while it is open
+    // the rest of the program's windows take no input. An already open window
+    // is only brought to the front.
+    void ShowModal();
+
+    // Closing: stores the geometry; unless the program is exiting the close
+    // is refused and the window hides (see above). Returns whether the unload
+    // goes through.
+    bool Form_Unload();
+    void lvMessages_ItemClick(int row);
+
+    QTableWidget* lvMessages = nullptr;
+    QPlainTextEdit* txtBody = nullptr;
+    QWidget* Zephmain = nullptr;
+    QWidget* Zephtop = nullptr;
+    QWidget* Zephbottom = nullptr;
+
+    // The upper frame's caption.
+    QString topCaption() const;
+    // The row's key ("K1", "K2", ...).
+    QString rowKey(int row) const;
+
+    // Outer window geometry in twips, as stored.
+    double outerWidthTwips() const;
+    double outerHeightTwips() const;
+    double leftTwips() const;
+    double topTwips() const;
+
+signals:
+    void hidden();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_Resize();
+    void setTopCaption(const QString& caption);
+    void readGeometry();
+    void keepOnScreen();
+    QSize frameExtra() const;
+
+    ProgramState& m_state;
+    std::function<void()> m_normalTrayIcon;
+    QLabel* m_topCaption = nullptr;
+};

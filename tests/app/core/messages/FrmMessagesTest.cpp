@@ -1,0 +1,246 @@
+#include "app/core/ProgramState.h"
+#include "app/core/frmMessages.h"
+#include "app/core/modReg.h"
+#include "runtime/values/Twips.h"
+#include "tests/support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+clsNewMail mail(int i)
+{
+    clsNewMail m;
+    m.From = QStringLiteral("sender%1@example.org").arg(i);
+    m.Subject = QStringLiteral("Subject %1").arg(i);
+    m.mDate = QStringLiteral("Mon, %1 Dec 2026 10:00:00 +0000").arg(i);
+    m.Size = QString::number(1000 * i);
+    m.NumATT = QStringLiteral("?");
+    m.Body = QStringLiteral("Body of message %1\nsecond line").arg(i);
+    m.ID = QStringLiteral("id%1").arg(i);
+    return m;
+}
+
+class FrmMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    }
+    frmMessages& open()
+    {
+        if (!window)
+            window = std::make_unique<frmMessages>(state, [this] { ++normalIcons; });
+        return *window;
+    }
+    void addMails(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            state.NewMessages.Add(mail(state.NewMessages.Count() + 1));
+    }
+    static QString setting(const char* key) { return modReg::ReadSetting("Setup", QString::fromLatin1(key), "<none>"); }
+    static int px(double twips) { return nb::Twips::toPixelsX(twips); }
+
+    QTemporaryDir config;
+    ProgramState state;
+    std::unique_ptr<frmMessages> window;
+    int normalIcons = 0;
+};
+
+struct CaptionCase {
+    int n;
+    const char* caption;
+};
+
+class FrmMessagesCaption : public FrmMessagesTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(FrmMessagesCaption, UpperFrameCountsTheMessages)
+{
+    addMails(GetParam().n);
+    open().SetupForm();
+    EXPECT_EQ(window->topCaption(), QString::fromLatin1(GetParam().caption));
+    EXPECT_EQ(window->lvMessages->rowCount(), GetParam().n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FrmMessagesCaption,
+                         ::testing::Values(CaptionCase{0, "There are 0 unread messages"},
+                                           CaptionCase{1, "There is 1 unread message"},
+                                           CaptionCase{3, "There are 3 unread messages"}));
+
+TEST_F(FrmMessagesTest, RowsShowTheRecordsWithTheirKeys)
+{
+    addMails(3);
+    open().SetupForm();
+    QTableWidget* lv = window->lvMessages;
+    ASSERT_EQ(lv->columnCount(), 5);
+    QStringList headers;
+    for (int c = 0; c < 5; ++c)
+        headers << lv->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{"From", "Subject", "Date", "Size", "Att.count"}));
+    EXPECT_TRUE(lv->showGrid());
+    EXPECT_EQ(lv->selectionBehavior(), QAbstractItemView::SelectRows);
+    for (int r = 0; r < 3; ++r) {
+        const clsNewMail& m = state.NewMessages.Item(r + 1);
+        EXPECT_EQ(window->rowKey(r), QStringLiteral("K%1").arg(r + 1));
+        EXPECT_EQ(lv->item(r, 0)->text(), m.From);
+        EXPECT_EQ(lv->item(r, 1)->text(), m.Subject);
+        EXPECT_EQ(lv->item(r, 2)->text(), m.mDate);
+        EXPECT_EQ(lv->item(r, 3)->text(), m.Size);
+        EXPECT_EQ(lv->item(r, 4)->text(), m.NumATT);
+    }
+    EXPECT_TRUE(window->txtBody->toPlainText().isEmpty());
+}
+
+TEST_F(FrmMessagesTest, ClickingARowShowsItsBodyAlsoAfterReopening)
+{
+    addMails(3);
+    frmMessages& w = open();
+    w.SetupForm();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableWidget* lv = w.lvMessages;
+    const QRect cell = lv->visualItemRect(lv->item(1, 1));
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w.txtBody->toPlainText(), state.NewMessages.Item(2).Body);
+
+    w.close();
+    state.NewMailPending = true;
+    addMails(1);
+    w.SetupForm();
+    EXPECT_TRUE(w.txtBody->toPlainText().isEmpty());
+    EXPECT_EQ(lv->rowCount(), 4);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, lv->visualItemRect(lv->item(1, 0)).center());
+    EXPECT_EQ(w.txtBody->toPlainText(), state.NewMessages.Item(2).Body);
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, lv->visualItemRect(lv->item(3, 0)).center());
+    EXPECT_EQ(w.txtBody->toPlainText(), state.NewMessages.Item(4).Body);
+    w.grab().save(nbtest::outputDir(QStringLiteral("messages")) + QStringLiteral("/messages.png"));
+}
+
+TEST_F(FrmMessagesTest, ARowWhoseRecordHasGoneShowsNothing)
+{
+    addMails(2);
+    open().SetupForm();
+    state.NewMessages.Clear();
+    window->lvMessages_ItemClick(1);
+    EXPECT_TRUE(window->txtBody->toPlainText().isEmpty());
+}
+
+TEST_F(FrmMessagesTest, FirstOpeningUsesTheDefaults)
+{
+    frmMessages& w = open();
+    EXPECT_EQ(w.frameGeometry().size(), QSize(px(7000), nb::Twips::toPixelsY(4000)));
+    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(0, 0));
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(w.lvMessages->columnWidth(c), px(500));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("New Messages"));
+}
+
+TEST_F(FrmMessagesTest, ClosingStoresTheGeometryAndAcknowledges)
+{
+    addMails(1);
+    state.NewMailPending = true;
+    frmMessages& w = open();
+    w.SetupForm();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.lvMessages->setColumnWidth(1, 120);
+    w.setGeometry(45, 30, 400, 300);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(state.NewMailPending);
+    EXPECT_EQ(normalIcons, 1);
+    EXPECT_EQ(setting("MesWinState"), QStringLiteral("0"));
+    EXPECT_EQ(setting("MesCol2W"), QString::number(nb::Twips::fromPixelsX(120)));
+    EXPECT_EQ(setting("MesCol1W"), QString::number(nb::Twips::fromPixelsX(px(500))));
+    EXPECT_EQ(setting("MesWidth"), QString::number(nb::Twips::fromPixelsX(w.frameGeometry().width())));
+    EXPECT_EQ(setting("MesLeft"), QString::number(nb::Twips::fromPixelsX(w.frameGeometry().x())));
+    EXPECT_EQ(setting("MesTop"), QString::number(nb::Twips::fromPixelsY(w.frameGeometry().y())));
+
+    // Read back by the next load.
+    frmMessages again(state, [] {});
+    EXPECT_EQ(again.lvMessages->columnWidth(1), 120);
+    EXPECT_EQ(again.frameGeometry(), w.frameGeometry());
+}
+
+TEST_F(FrmMessagesTest, WhileExitingTheUnloadGoesThrough)
+{
+    state.NewMailPending = true;
+    state.Exiting = true;
+    frmMessages& w = open();
+    w.show();
+    EXPECT_TRUE(w.Form_Unload());
+    EXPECT_TRUE(state.NewMailPending);
+    EXPECT_EQ(normalIcons, 0);
+    EXPECT_NE(setting("MesWidth"), QStringLiteral("<none>"));
+}
+
+struct StoredCase {
+    const char* width;
+    const char* left;
+    const char* top;
+};
+
+class FrmMessagesStored : public FrmMessagesTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(FrmMessagesStored, OddStoredGeometryStillOpensOnAScreen)
+{
+    modReg::WriteSetting("Setup", "MesWidth", QString::fromLatin1(GetParam().width));
+    modReg::WriteSetting("Setup", "MesLeft", QString::fromLatin1(GetParam().left));
+    modReg::WriteSetting("Setup", "MesTop", QString::fromLatin1(GetParam().top));
+    modReg::WriteSetting("Setup", "MesCol3W", QString::fromLatin1(GetParam().width));
+    frmMessages& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    bool onAScreen = false;
+    for (QScreen* s : QGuiApplication::screens())
+        onAScreen = onAScreen || s->availableGeometry().intersects(w.frameGeometry());
+    EXPECT_TRUE(onAScreen) << w.frameGeometry().x() << "," << w.frameGeometry().y();
+    EXPECT_GT(w.width(), 0);
+    EXPECT_GE(w.lvMessages->columnWidth(2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FrmMessagesStored,
+                         ::testing::Values(StoredCase{"abc", "70000", "-40000"},   // not numbers / beyond 16 bits
+                                           StoredCase{"7000.5", "32767", "32767"}, // far right and low
+                                           StoredCase{"", "-32768", "0"},          // far left
+                                           StoredCase{"-500", "1e9", "12.5.3"}));
+
+TEST_F(FrmMessagesTest, OuterContainerFollowsTheWindowNeverNegative)
+{
+    frmMessages& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(px(3000), nb::Twips::toPixelsY(2000));
+    EXPECT_EQ(w.Zephmain->width(), px(w.outerWidthTwips() - 90));
+    EXPECT_EQ(w.Zephmain->height(), nb::Twips::toPixelsY(w.outerHeightTwips() - 465));
+    w.resize(2, 10); // below 90 x 465 twips
+    QTest::qWait(0);
+    ASSERT_LE(w.outerWidthTwips(), 90); // the smallest window the desktop allows
+    ASSERT_LT(w.outerHeightTwips(), 465);
+    EXPECT_EQ(w.Zephmain->width(), 0);
+    EXPECT_EQ(w.Zephmain->height(), 0);
+}
+
+TEST_F(FrmMessagesTest, MinimisedLeavesTheContainersRestoredSizesThem)
+{
+    frmMessages& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QSize before = w.Zephmain->size();
+    w.setWindowState(Qt::WindowMinimized);
+    w.resize(w.width() + 50, w.height() + 40);
+    EXPECT_EQ(w.Zephmain->size(), before);
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(w.Zephmain->width(), px(w.outerWidthTwips() - 90));
+}
+
+} // namespace

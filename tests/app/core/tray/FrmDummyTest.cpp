@@ -1,0 +1,405 @@
+#include "app/core/ProgramState.h"
+#include "app/core/TrayIcon.h"
+#include "app/core/frmAbout.h"
+#include "app/core/frmDummy.h"
+#include "app/core/frmHelp.h"
+#include "app/core/frmMessages.h"
+#include "runtime/forms/MsgBoxInterceptor.h"
+#include "runtime/values/Twips.h"
+#include "tests/app/core/tray/RecordingArea.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrmDummyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        form = std::make_unique<frmDummy>(state, area);
+        form->Calls.CheckMail = [this] { log << QStringLiteral("CheckMail %1").arg(state.CheckMinutes); };
+        form->Calls.ExitProgram = [this] { log << QStringLiteral("ExitProgram"); };
+        form->Calls.LaunchMailProgram = [this] { log << QStringLiteral("Launch"); };
+        form->Calls.ShowSetup = [this] { log << QStringLiteral("Setup"); };
+        form->Calls.ShowSpeak = [this] { log << QStringLiteral("Speak"); };
+        form->Calls.StartSillyMode = [this] { log << QStringLiteral("SillyOn"); };
+        form->Calls.StopSillyMode = [this] { log << QStringLiteral("SillyOff"); };
+        form->Calls.ShowLastQuote = [this] { log << QStringLiteral("LastQuote"); };
+        form->Calls.ShowQuoteList = [this] { log << QStringLiteral("QuoteList"); };
+        form->Calls.CharacterVisible = [this] { return characterVisible; };
+        form->Calls.CharacterStop = [this] { log << QStringLiteral("Stop"); };
+        form->Calls.CharacterHide = [this] { log << QStringLiteral("Hide"); };
+    }
+    void TearDown() override { form.reset(); }
+
+    void click(int32_t msg) { form->Tray()->OwnerForm_MouseMove(0, 0, msg * nb::Twips::perPixelX(), 0); }
+    int pictureShown() const
+    {
+        for (int i = 0; i < 5; ++i)
+            if (area.shown.hIcon.cacheKey() == form->picLib[i].cacheKey())
+                return i;
+        return -1;
+    }
+    // Runs `during` once the tray menu (or a modal window) is up.
+    void whenPopupOpens(std::function<void(QWidget*)> during)
+    {
+        QTimer::singleShot(0, [during] {
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 5000);
+            during(QApplication::activePopupWidget());
+        });
+    }
+
+    QTemporaryDir config;
+    ProgramState state;
+    RecordingArea area;
+    std::unique_ptr<frmDummy> form;
+    QStringList log;
+    bool characterVisible = false;
+};
+
+TEST_F(FrmDummyTest, InitPutsTheIdleIconUp)
+{
+    form->InitSystemTray();
+    ASSERT_NE(form->Tray(), nullptr);
+    EXPECT_EQ(form->Tray()->OwnerForm(), form.get());
+    ASSERT_EQ(area.calls.size(), 1);
+    EXPECT_EQ(area.calls[0].message, nb::NotificationArea::NIM_ADD);
+    EXPECT_EQ(area.shown.tipText(), QStringLiteral("Nimbrelle is idle"));
+    EXPECT_EQ(pictureShown(), 0);
+}
+
+struct StateCase {
+    const char* method;
+    int16_t trayState;
+    int picture;
+    const char* tooltip;
+};
+
+class FrmDummyStates : public FrmDummyTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(FrmDummyStates, AddThenModifyShowsPictureAndTooltip)
+{
+    const StateCase& c = GetParam();
+    form->InitSystemTray();
+    area.calls.clear();
+    state.TrayState = c.trayState;
+    const QString m = QString::fromLatin1(c.method);
+    if (m == "Normal")
+        form->NormalTrayIcon();
+    else if (m == "Checking")
+        form->CheckingTrayIcon();
+    else
+        form->NewMailTrayIcon();
+    ASSERT_EQ(area.calls.size(), 2);
+    EXPECT_EQ(area.calls[0].message, nb::NotificationArea::NIM_ADD);
+    EXPECT_FALSE(area.calls[0].answer);
+    EXPECT_EQ(area.calls[1].message, nb::NotificationArea::NIM_MODIFY);
+    EXPECT_EQ(pictureShown(), c.picture);
+    EXPECT_EQ(area.shown.tipText(), QString::fromLatin1(c.tooltip));
+    EXPECT_EQ(form->Tray()->State(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FrmDummyStates,
+    ::testing::Values(StateCase{"Normal", 0, 0, "Nimbrelle is idle"}, StateCase{"Normal", 3, 3, "Nimbrelle is online"},
+                      StateCase{"Normal", 4, 4, "Nimbrelle is online"},
+                      StateCase{"Checking", 4, 1, "Checking for new mail..."},
+                      StateCase{"NewMail", 0, 2, "You have new mail!"}));
+
+TEST_F(FrmDummyTest, AStateChangePutsAVanishedIconBack)
+{
+    form->InitSystemTray();
+    area.vanish();
+    form->NewMailTrayIcon();
+    EXPECT_TRUE(area.present);
+    EXPECT_TRUE(area.calls[area.calls.size() - 2].answer);
+    EXPECT_EQ(pictureShown(), 2);
+}
+
+TEST_F(FrmDummyTest, ChangesWithoutAnIconObjectOrPictureEndQuietly)
+{
+    form->NormalTrayIcon(); // before InitSystemTray
+    EXPECT_TRUE(area.calls.isEmpty());
+    form->InitSystemTray();
+    state.TrayState = 7; // no such picture
+    form->NormalTrayIcon();
+    EXPECT_EQ(area.calls.size(), 1);
+    form->RemoveSystemTray();
+    EXPECT_EQ(form->Tray(), nullptr);
+    EXPECT_FALSE(area.present);
+    form->CheckingTrayIcon();
+    EXPECT_EQ(area.calls.size(), 2);
+    form->RemoveSystemTray(); // twice: nothing more
+    EXPECT_EQ(area.calls.size(), 2);
+}
+
+TEST_F(FrmDummyTest, MenuHasEveryItemInOrder)
+{
+    QStringList top;
+    for (QAction* a : form->mnuSysTray->actions())
+        top << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(top, (QStringList{"&Help", "&About", "-", "Extra...", "-", "&Check Now", "-", "Show &Messages",
+                                "&Launch MailProgram", "-", "&Setup", "-", "&Exit", "-", "Ca&ncel"}));
+    QStringList extra;
+    for (QAction* a : form->mnuCharSettings->actions())
+        extra << a->text();
+    EXPECT_EQ(extra, (QStringList{"Let Character S&peak", "S&illy Mode", "Show &Last Quote", "Show All &Quotes"}));
+    EXPECT_TRUE(form->mnuSilly->isCheckable());
+    EXPECT_FALSE(form->mnuSilly->isChecked());
+}
+
+TEST_F(FrmDummyTest, EightItemsCarryTheirImages)
+{
+    const std::pair<QAction*, const char*> withImage[] = {
+        {form->mnuCancel, "CANCEL"}, {form->mnuExit, "EXIT"},    {form->mnuHelp, "HELP"},    {form->mnuAbout, "ABOUT"},
+        {form->mnuCheckNow, "CHECK"}, {form->mnuShow, "VIEW"}, {form->mnuLaunch, "LAUNCH"}, {form->mnuSetup, "SETUP"},
+    };
+    EXPECT_EQ(form->ilIcons.ImageCount(), 8);
+    for (const auto& [a, key] : withImage) {
+        SCOPED_TRACE(key);
+        ASSERT_FALSE(a->icon().isNull());
+        const QImage got = a->icon().pixmap(16, 16).toImage();
+        const QImage want = form->ilIcons.Image(form->ilIcons.ItemIndex(QString::fromLatin1(key))).pixmap(16, 16).toImage();
+        EXPECT_EQ(got, want);
+    }
+    for (QAction* a : {form->mnuCharSettings->menuAction(), form->mnuSpeak, form->mnuSilly, form->mnuLastQuote,
+                       form->mnuShowAllQuotes})
+        EXPECT_TRUE(a->icon().isNull()) << a->text().toStdString();
+}
+
+TEST_F(FrmDummyTest, LeftClickWithoutNewMailSaysSo)
+{
+    form->InitSystemTray();
+    nb::MsgBoxInterceptor boxes;
+    click(513);
+    click(514);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("You have no new messages!"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Tamblix Nimbrelle"));
+    EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Information);
+    EXPECT_EQ(form->messagesIfLoaded(), nullptr);
+}
+
+TEST_F(FrmDummyTest, ClicksWhileTheBoxIsOpenAreDropped)
+{
+    form->InitSystemTray();
+    int inner = 0;
+    nb::MsgBoxInterceptor boxes([&](const nb::MsgBox::Box&) {
+        if (++inner == 1) {
+            click(514); // arrives while the box is up
+            click(517);
+        }
+        return nb::MsgBox::Ok;
+    });
+    click(514);
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(FrmDummyTest, LeftClickWithNewMailOpensTheWindowWithoutWaiting)
+{
+    form->InitSystemTray();
+    state.NewMailPending = true;
+    state.NewMessages.Add(clsNewMail{QString(), "a@example.org", "Hello", "today", "body", "12", "?", "id1"});
+    form->NewMailTrayIcon();
+    click(514);
+    frmMessages* w = form->messagesIfLoaded();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->rowKey(0), QStringLiteral("K1"));
+    EXPECT_EQ(pictureShown(), 2); // until the window closes
+    w->close();
+    EXPECT_FALSE(state.NewMailPending);
+    EXPECT_EQ(pictureShown(), 0);
+    nb::MsgBoxInterceptor boxes;
+    click(514);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(FrmDummyTest, RightClickOpensTheMenuAndCancelDoesNothing)
+{
+    form->InitSystemTray();
+    bool opened = false;
+    whenPopupOpens([&](QWidget* popup) {
+        opened = popup == form->mnuSysTray;
+        click(514); // dropped: the menu runs inside the up event
+        click(517);
+        form->mnuSysTray->setActiveAction(form->mnuCancel);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    nb::MsgBoxInterceptor boxes;
+    click(516);
+    click(517);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(FrmDummyTest, CheckNowFromTheMenuRunsInsideTheClick)
+{
+    form->InitSystemTray();
+    state.CheckMinutes = 9;
+    form->Calls.CheckMail = [this] {
+        log << QStringLiteral("CheckMail %1").arg(state.CheckMinutes);
+        click(517); // a click during the check is dropped
+    };
+    whenPopupOpens([&](QWidget* popup) {
+        form->mnuSysTray->setActiveAction(form->mnuCheckNow);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    click(517);
+    EXPECT_EQ(log, QStringList{"CheckMail 0"});
+}
+
+struct MenuCase {
+    const char* item;
+    std::vector<const char*> calls;
+};
+
+class FrmDummyItems : public FrmDummyTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(FrmDummyItems, ItemCallsItsAction)
+{
+    QAction* a = form->findChild<QAction*>(QString::fromLatin1(GetParam().item));
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+    QStringList want;
+    for (const char* c : GetParam().calls)
+        want << QString::fromLatin1(c);
+    EXPECT_EQ(log, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, FrmDummyItems,
+                         ::testing::Values(MenuCase{"mnuCheckNow", {"CheckMail 0"}}, MenuCase{"mnuExit", {"ExitProgram"}},
+                                           MenuCase{"mnuLaunch", {"Launch"}}, MenuCase{"mnuSetup", {"Setup"}},
+                                           MenuCase{"mnuShowAllQuotes", {"QuoteList"}},
+                                           MenuCase{"mnuLastQuote", {}}, MenuCase{"mnuCancel", {}}));
+
+TEST_F(FrmDummyTest, LastQuoteOnlyAfterAQuoteWasSpoken)
+{
+    state.LastQuoteLine = 3;
+    form->mnuLastQuote->trigger();
+    EXPECT_EQ(log, QStringList{"LastQuote"});
+}
+
+TEST_F(FrmDummyTest, LaunchFailuresAreIgnored)
+{
+    form->Calls.LaunchMailProgram = [] { throw std::runtime_error("no program"); };
+    EXPECT_NO_THROW(form->mnuLaunch->trigger());
+}
+
+TEST_F(FrmDummyTest, SillyModeItemTogglesItsMark)
+{
+    form->mnuSilly->trigger();
+    EXPECT_TRUE(form->mnuSilly->isChecked());
+    form->mnuSilly->trigger();
+    EXPECT_FALSE(form->mnuSilly->isChecked());
+    EXPECT_EQ(log, (QStringList{"SillyOn", "SillyOff"}));
+    // Others end silly mode by clearing the mark; that is no choice of the item.
+    form->mnuSilly->setChecked(true);
+    form->mnuSilly->setChecked(false);
+    EXPECT_EQ(log.size(), 2);
+}
+
+TEST_F(FrmDummyTest, SpeakWithoutCharacter)
+{
+    nb::MsgBoxInterceptor boxes;
+    form->mnuSpeak->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("Agent is not loaded!"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Error"));
+    EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Information);
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(FrmDummyTest, SpeakHidesAHiddenCharacterAgainAfterwards)
+{
+    state.CharacterLoaded = true;
+    characterVisible = false;
+    form->mnuSpeak->trigger();
+    EXPECT_EQ(log, (QStringList{"Stop", "Speak", "Hide"}));
+    log.clear();
+    characterVisible = true;
+    form->mnuSpeak->trigger();
+    EXPECT_EQ(log, (QStringList{"Stop", "Speak"}));
+}
+
+TEST_F(FrmDummyTest, ShowMessagesWithoutNewMail)
+{
+    nb::MsgBoxInterceptor boxes;
+    form->mnuShow->trigger();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("You have no new messages!"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("No New Mail"));
+}
+
+TEST_F(FrmDummyTest, ShowMessagesOpensTheWindowModally)
+{
+    form->InitSystemTray();
+    state.NewMailPending = true;
+    state.NewMessages.Add(clsNewMail{QString(), "a@example.org", "Hello", "today", "body", "12", "?", "id1"});
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        frmMessages* w = form->messagesIfLoaded();
+        QTRY_VERIFY_WITH_TIMEOUT(w && w->isVisible(), 5000);
+        wasModal = w->isModal() && QApplication::activeModalWidget() == w;
+        w->close();
+    });
+    form->mnuShow->trigger();
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(form->messagesIfLoaded()->isVisible());
+    EXPECT_FALSE(state.NewMailPending);
+}
+
+TEST_F(FrmDummyTest, HelpAndAboutOpenModally)
+{
+    for (QAction* item : {form->mnuHelp, form->mnuAbout}) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
+            QWidget* w = QApplication::activeModalWidget();
+            shown = w->objectName();
+            w->close();
+        });
+        item->trigger();
+        EXPECT_EQ(shown, item == form->mnuHelp ? QStringLiteral("frmHelp") : QStringLiteral("frmAbout"));
+    }
+}
+
+TEST(TrayPictures, FiveDistinctSixteenPixelPictures)
+{
+    ProgramState state;
+    RecordingArea area;
+    frmDummy form(state, area);
+    const QString out = nbtest::outputDir(QStringLiteral("tray"));
+    QImage sheet(5 * 40 + 8 * 40, 40, QImage::Format_ARGB32);
+    sheet.fill(QColor(0xC8, 0xC8, 0xC8));
+    QPainter p(&sheet);
+    QList<QImage> seen;
+    for (int i = 0; i < 5; ++i) {
+        const QImage img = form.picLib[i].pixmap(16, 16).toImage();
+        ASSERT_EQ(img.size(), QSize(16, 16));
+        for (const QImage& other : seen)
+            EXPECT_NE(img, other) << "picture " << i;
+        seen << img;
+        p.drawImage(QRect(i * 40 + 4, 4, 32, 32), img);
+    }
+    for (int i = 0; i < 8; ++i)
+        p.drawPixmap(QRect(200 + i * 40 + 12, 12, 16, 16), form.ilIcons.Image(i).pixmap(16, 16));
+    p.end();
+    EXPECT_TRUE(sheet.save(out + QStringLiteral("/tray-pictures.png")));
+}
+
+} // namespace

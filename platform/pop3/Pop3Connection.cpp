@@ -152,9 +152,10 @@ bool Pop3Connection::bufferedLine(QByteArrayView& line)
     qsizetype end = nl;
     if (end > m_pos && m_buffer.at(end - 1) == '\r')
         --end;
-    m_scanned = end - m_pos;
-    if (lineTooLong())
+    if (end - m_pos > MaxLineLength) {
+        m_scanned = MaxLineLength + 2; // marks the line as too long
         return false;
+    }
     line = QByteArrayView(m_buffer.constData() + m_pos, end - m_pos);
     m_pos = nl + 1;
     m_scanned = 0;

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using nb::Pop3Client;
@@ -21,17 +22,25 @@ QByteArray simpleMessage(const QByteArray& subject, const QByteArray& from, cons
     return m;
 }
 
-// Counts of RETR and TOP that dovecot logged for the user's sessions so far.
-int loggedRetrievals(const nbtest::DovecotServer& pop)
+// What dovecot logged at the end of the sessions so far: how many sessions
+// ended, and how many TOP and RETR they answered in all.
+struct LoggedSessions
+{
+    int sessions = 0;
+    int downloads = 0;
+};
+
+LoggedSessions loggedSessions(const nbtest::DovecotServer& pop)
 {
     static const QRegularExpression re(QStringLiteral("top=(\\d+)/\\d+, retr=(\\d+)/"));
-    int n = 0;
+    LoggedSessions l;
     auto it = re.globalMatch(pop.logText());
     while (it.hasNext()) {
         const auto m = it.next();
-        n += m.captured(1).toInt() + m.captured(2).toInt();
+        ++l.sessions;
+        l.downloads += m.captured(1).toInt() + m.captured(2).toInt();
     }
-    return n;
+    return l;
 }
 
 } // namespace
@@ -179,7 +188,7 @@ TEST_F(Pop3DovecotTest, IdsAreStableAcrossSessionsAndARecheckDownloadsNoMessage)
         client.quit();
         return out;
     };
-    const int before = loggedRetrievals(*s_pop);
+    const LoggedSessions before = loggedSessions(*s_pop);
     const QStringList first = ids();
     const QStringList second = ids();
     ASSERT_EQ(first.size(), 3);
@@ -187,7 +196,12 @@ TEST_F(Pop3DovecotTest, IdsAreStableAcrossSessionsAndARecheckDownloadsNoMessage)
     EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 3);
     for (const QString& id : first)
         EXPECT_FALSE(id.isEmpty());
-    EXPECT_EQ(loggedRetrievals(*s_pop), before) << "message bytes moved for IDs alone";
+    // dovecot writes the session summary as the session ends.
+    LoggedSessions after;
+    for (int i = 0; i < 100 && (after = loggedSessions(*s_pop)).sessions < before.sessions + 2; ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(after.sessions, before.sessions + 2);
+    EXPECT_EQ(after.downloads, before.downloads) << "message bytes moved for IDs alone";
 }
 
 struct EncodedHeaderCase

@@ -1,1 +1,400 @@
-int placeholder_scripted;
+#include "platform/pop3/Pop3Client.h"
+#include "tests/platform/pop3/QtPrinters.h"
+#include "tests/platform/pop3/ScriptedPop3Server.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using nb::Pop3Client;
+using nbtest::ScriptedPop3Server;
+using Reply = ScriptedPop3Server::Reply;
+
+namespace {
+
+QByteArray message(const QByteArray& subject, const QByteArray& body, const QByteArray& extraHeaders = {})
+{
+    return "From: \"Ann\" <ann@example.org>\r\nSubject: " + subject + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+class Pop3ScriptedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        server.messages = {message("one", "first\r\n"), message("two", "second\r\n")};
+        client.setHostName(server.hostAndPort());
+        client.setUserName("ann");
+        client.setPassword("secret");
+        client.setTimeout(1);
+    }
+
+    // Logs in and reads every value of message n, as the check does for a new one.
+    QString readMessage(int n)
+    {
+        client.retrieveMessage(static_cast<int16_t>(n));
+        client.parseMessage();
+        const QString s = client.subject();
+        client.sender();
+        client.date();
+        client.body();
+        client.size();
+        return s;
+    }
+
+    ScriptedPop3Server server;
+    Pop3Client client;
+};
+
+TEST_F(Pop3ScriptedTest, ARecheckOfKnownIdsSendsOnlyListings)
+{
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    const int n = client.messageCount();
+    ASSERT_EQ(n, 2);
+    QStringList ids;
+    for (int j = 1; j <= n; ++j) {
+        client.retrieveMessage(static_cast<int16_t>(j));
+        ASSERT_EQ(client.resultCode(), 0);
+        client.parseMessage();
+        ids << client.messageId();
+    }
+    client.quit();
+    EXPECT_EQ(ids, QStringList({"uid-1", "uid-2"}));
+    const QList<QByteArray> expected = {"CAPA", "USER ann", "PASS secret", "STAT", "UIDL", "QUIT"};
+    EXPECT_EQ(server.received, expected);
+}
+
+TEST_F(Pop3ScriptedTest, ANewMessageIsDownloadedOnceForAllItsValues)
+{
+    client.logIn();
+    EXPECT_EQ(readMessage(2), "two");
+    EXPECT_EQ(client.sender(), "\"Ann\" <ann@example.org>");
+    EXPECT_EQ(client.body(), "second");
+    EXPECT_EQ(client.size(), server.messages[1].size());
+    EXPECT_EQ(client.resultCode(), 0);
+    EXPECT_EQ(server.received.count("RETR 2"), 1);
+    EXPECT_FALSE(server.receivedCommand("RETR 1"));
+}
+
+TEST_F(Pop3ScriptedTest, SizeAloneComesFromTheListing)
+{
+    client.logIn();
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.size(), server.messages[0].size());
+    EXPECT_TRUE(server.receivedCommand("LIST"));
+    EXPECT_FALSE(server.receivedCommand("RETR"));
+}
+
+TEST_F(Pop3ScriptedTest, StalledServerTimesOutWhileTheEventLoopRuns)
+{
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l == "STAT")
+            return Reply{}; // never answers
+        return std::nullopt;
+    };
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0);
+    bool timerRan = false;
+    int32_t nestedResult = -1;
+    QTimer::singleShot(100, [&] {
+        timerRan = true;
+        client.logIn(); // e.g. a second check started from the event loop
+        nestedResult = client.resultCode();
+    });
+    EXPECT_EQ(client.messageCount(), 0);
+    EXPECT_EQ(client.resultCode(), nb::Pop3Timeout);
+    EXPECT_TRUE(timerRan) << "the wait must keep processing events";
+    EXPECT_EQ(nestedResult, nb::Pop3Busy);
+    // The broken session is gone; a new one starts clean.
+    client.retrieveMessage(1);
+    EXPECT_NE(client.resultCode(), 0);
+    server.hook = nullptr;
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_EQ(client.messageCount(), 2);
+}
+
+TEST_F(Pop3ScriptedTest, StalledGreetingTimesOut)
+{
+    server.greeting.clear();
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3Timeout);
+    EXPECT_FALSE(client.lastError().isEmpty());
+}
+
+struct LineLengthCase
+{
+    const char* name;
+    int length;
+    bool ok;
+};
+
+class Pop3LineLength : public Pop3ScriptedTest, public ::testing::WithParamInterface<LineLengthCase>
+{
+};
+
+TEST_P(Pop3LineLength, LinesOver64KiBFailTheRetrieval)
+{
+    server.messages = {message("long", QByteArray(GetParam().length, 'x') + "\r\n"), message("next", "n\r\n")};
+    client.logIn();
+    client.retrieveMessage(1);
+    client.parseMessage();
+    const QString body = client.body();
+    if (GetParam().ok) {
+        EXPECT_EQ(client.resultCode(), 0);
+        EXPECT_EQ(body.size(), GetParam().length);
+        return;
+    }
+    EXPECT_EQ(client.resultCode(), nb::Pop3ProtocolError);
+    EXPECT_TRUE(body.isEmpty());
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0);
+    EXPECT_EQ(readMessage(2), "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pop3LineLength,
+                         ::testing::Values(LineLengthCase{"at_limit", 64 * 1024, true},
+                                           LineLengthCase{"one_over", 64 * 1024 + 1, false},
+                                           LineLengthCase{"far_over", 1024 * 1024, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pop3ScriptedTest, OverlongStatusLineFailsTheLogIn)
+{
+    server.greeting = "+OK " + QByteArray(200 * 1024, 'g') + "\r\n";
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3ProtocolError);
+}
+
+TEST_F(Pop3ScriptedTest, DroppedConnectionFailsThatRetrievalOnly)
+{
+    server.messages[0] = message("cut", QByteArray("line\r\n").repeated(2000));
+    server.hook = [this](const QByteArray& l) -> std::optional<Reply> {
+        if (l == "RETR 1")
+            return Reply{"+OK\r\n" + ScriptedPop3Server::multiLine(server.messages[0]).left(5000), true};
+        return std::nullopt;
+    };
+    client.logIn();
+    ASSERT_EQ(client.messageCount(), 2);
+    client.retrieveMessage(1);
+    ASSERT_EQ(client.resultCode(), 0);
+    client.parseMessage();
+    EXPECT_EQ(client.subject(), "");
+    EXPECT_EQ(client.resultCode(), nb::Pop3ConnectionLost);
+    EXPECT_EQ(client.body(), "");
+    client.retrieveMessage(2);
+    EXPECT_NE(client.resultCode(), 0);
+    client.quit();
+    server.hook = nullptr;
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0);
+    EXPECT_EQ(readMessage(1), "cut");
+    EXPECT_EQ(client.body().count('\n'), 1999);
+}
+
+TEST_F(Pop3ScriptedTest, RefusedStlsFailsWithoutSendingThePassword)
+{
+    server.capabilities << "STLS";
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l == "STLS")
+            return Reply{"-ERR not now\r\n"};
+        return std::nullopt;
+    };
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3TlsFailed);
+    EXPECT_FALSE(server.receivedCommand("USER"));
+    EXPECT_FALSE(server.receivedCommand("PASS"));
+}
+
+TEST_F(Pop3ScriptedTest, FailedStlsHandshakeFailsWithoutSendingThePassword)
+{
+    server.capabilities << "STLS";
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l == "STLS")
+            return Reply{"+OK begin TLS\r\nthis is not a TLS handshake\r\n"};
+        return std::nullopt;
+    };
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3TlsFailed);
+    EXPECT_FALSE(server.receivedCommand("USER"));
+    EXPECT_FALSE(server.receivedCommand("PASS"));
+}
+
+TEST_F(Pop3ScriptedTest, ApopWhenTheGreetingCarriesATimestamp)
+{
+    // The example of RFC 1939.
+    server.greeting = "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n";
+    client.setUserName("mrose");
+    client.setPassword("tanstaaf");
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l.startsWith("APOP "))
+            return Reply{l == "APOP mrose c4c9334bac560ecc979e58001b3e22fb" ? "+OK\r\n" : "-ERR\r\n"};
+        return std::nullopt;
+    };
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_FALSE(server.receivedCommand("USER"));
+    EXPECT_FALSE(server.receivedCommand("PASS"));
+}
+
+TEST_F(Pop3ScriptedTest, RefusedApopFallsBackToUserPass)
+{
+    server.greeting = "+OK ready <123.456@host>\r\n";
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_TRUE(server.receivedCommand("APOP"));
+    EXPECT_TRUE(server.receivedCommand("PASS"));
+}
+
+TEST_F(Pop3ScriptedTest, WrongPasswordIsAnAuthFailureWithoutThePassword)
+{
+    client.setPassword("wrong-one");
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l.startsWith("PASS"))
+            return Reply{"-ERR bad password " + l.mid(5) + "\r\n"}; // a careless server echoes it
+        return std::nullopt;
+    };
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3AuthFailed);
+    EXPECT_FALSE(client.lastError().contains("wrong-one")) << client.lastError().toStdString();
+}
+
+struct LineEndCase
+{
+    const char* name;
+    bool bareLf;
+};
+
+class Pop3LineEnds : public Pop3ScriptedTest, public ::testing::WithParamInterface<LineEndCase>
+{
+};
+
+TEST_P(Pop3LineEnds, DotStuffedLinesComeBackAsWritten)
+{
+    server.bareLf = GetParam().bareLf;
+    server.messages = {message("dots", ".\r\n..\r\n.hidden\r\nplain\r\n. \r\n")};
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0);
+    EXPECT_EQ(client.messageCount(), 1);
+    EXPECT_EQ(readMessage(1), "dots");
+    EXPECT_EQ(client.body(), ".\n..\n.hidden\nplain\n. ");
+    client.messageId();
+    EXPECT_EQ(client.messageId(), "uid-1");
+    EXPECT_EQ(client.resultCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pop3LineEnds,
+                         ::testing::Values(LineEndCase{"crlf", false}, LineEndCase{"bare_lf", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pop3ScriptedTest, WithoutUidlTheIdIsTheMessageIdHeaderFromTheHeaderOnly)
+{
+    server.capabilities = {"USER", "TOP"};
+    server.messages = {message("a", "x\r\n", "Message-ID: <a1@example.org>\r\n"), message("b", "y\r\n")};
+    client.logIn();
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.messageId(), "<a1@example.org>");
+    client.retrieveMessage(2);
+    client.parseMessage();
+    EXPECT_EQ(client.messageId(), "");
+    EXPECT_EQ(client.resultCode(), 0);
+    EXPECT_FALSE(server.receivedCommand("UIDL"));
+    EXPECT_FALSE(server.receivedCommand("RETR"));
+    EXPECT_TRUE(server.receivedCommand("TOP"));
+}
+
+TEST_F(Pop3ScriptedTest, ServerWithoutCapaUidlOrTopStillGivesIds)
+{
+    server.messages = {message("a", "x\r\n", "Message-ID: <a1@example.org>\r\n")};
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l == "CAPA" || l == "UIDL" || l.startsWith("TOP"))
+            return Reply{"-ERR what\r\n"};
+        return std::nullopt;
+    };
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0);
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.messageId(), "<a1@example.org>");
+    EXPECT_EQ(client.subject(), "a");
+    EXPECT_EQ(server.received.count("RETR 1"), 1);
+}
+
+TEST_F(Pop3ScriptedTest, NotAPop3ServerIsAProtocolError)
+{
+    server.greeting = "+OK\r\n";
+    server.hook = [](const QByteArray&) -> std::optional<Reply> { return Reply{"HTTP/1.1 400 Bad Request\r\n"}; };
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3ProtocolError);
+}
+
+TEST_F(Pop3ScriptedTest, RefusingGreetingIsAServerError)
+{
+    server.greeting = "-ERR too busy\r\n";
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3ServerError);
+}
+
+TEST_F(Pop3ScriptedTest, LineBreakInUserNameOrPasswordIsNeverSent)
+{
+    for (const auto& [user, password] : {std::pair<QString, QString>{"ann\r\nDELE 1", "secret"},
+                                         std::pair<QString, QString>{"ann", "secret\nDELE 1"}}) {
+        client.setUserName(user);
+        client.setPassword(password);
+        client.logIn();
+        EXPECT_EQ(client.resultCode(), nb::Pop3AuthFailed);
+    }
+    EXPECT_EQ(server.sessions, 0);
+}
+
+TEST_F(Pop3ScriptedTest, CallsOutsideASessionFailQuietly)
+{
+    EXPECT_EQ(client.messageCount(), 0);
+    EXPECT_EQ(client.resultCode(), nb::Pop3NotConnected);
+    client.retrieveMessage(1);
+    EXPECT_NE(client.resultCode(), 0);
+    client.parseMessage();
+    EXPECT_EQ(client.messageId(), "");
+    EXPECT_EQ(client.sender(), "");
+    EXPECT_EQ(client.size(), 0);
+    EXPECT_NE(client.resultCode(), 0);
+    client.quit();
+    client.logIn();
+    ASSERT_EQ(client.resultCode(), 0);
+    for (const int16_t bad : {int16_t(0), int16_t(-1), int16_t(3)}) {
+        client.retrieveMessage(bad);
+        EXPECT_EQ(client.resultCode(), nb::Pop3NoSuchMessage);
+    }
+}
+
+TEST(Pop3ClientTest, UnreachableOrInvalidServerFailsTheLogIn)
+{
+    Pop3Client client;
+    client.setUserName("u");
+    client.setPassword("p");
+    client.setTimeout(2);
+    for (const QString& host : {QString("127.0.0.1:1"), QString("host:99999"), QString(), QString("no such host")}) {
+        client.setHostName(host);
+        client.logIn();
+        EXPECT_EQ(client.resultCode(), nb::Pop3ConnectFailed) << host.toStdString();
+    }
+}
+
+TEST(Pop3ClientTest, TimeoutIsClampedToTheAllowedRange)
+{
+    Pop3Client client;
+    EXPECT_EQ(client.timeout(), 10);
+    EXPECT_EQ(client.port(), 110);
+    client.setTimeout(0);
+    EXPECT_EQ(client.timeout(), 1);
+    client.setTimeout(600);
+    EXPECT_EQ(client.timeout(), 60);
+    client.setTimeout(30);
+    EXPECT_EQ(client.timeout(), 30);
+}
+
+} // namespace

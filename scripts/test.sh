@@ -6,6 +6,17 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/deps.sh"
 
+# The tests never see the user's own settings, keyring or desktop session:
+# they run with throw-away XDG folders, and the session bus is one that does
+# not exist (no bus is started behind the tests' backs either); tests that need
+# a bus start their own.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/config" "$scratch/data" "$scratch/cache" && mkdir -m 700 "$scratch/run"
+export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
+       XDG_RUNTIME_DIR="$scratch/run"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/run/no-session-bus"
+
 "$root/scripts/build.sh" "$root/build-test" -DNB_WERROR=ON
 ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure --timeout 600
 

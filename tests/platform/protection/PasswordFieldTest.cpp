@@ -29,7 +29,9 @@ TEST_P(FieldRoundTrip, ProtectedFieldIsBase64AndGivesThePasswordBack)
     ASSERT_TRUE(field);
     EXPECT_TRUE(PasswordField::isStandardBase64(*field));
     EXPECT_FALSE(field->contains(u'|'));
-    EXPECT_FALSE(field->contains(password));
+    if (password.size() >= 6) { // a shorter text turns up in random Base64 by chance
+        EXPECT_FALSE(field->contains(password));
+    }
     EXPECT_EQ(PasswordField::fromField(*field, *protection), password);
 }
 

@@ -3,3 +3,5 @@ target_link_libraries(nb_core PUBLIC nb_settings nb_protection)
 # Notification area, tray menu images and the program's pictures.
 target_link_libraries(nb_core PUBLIC nb_tray Qt6::Svg)
 target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/icons/nb_icons.qrc)
+# settings window, start at log-on, file chooser
+target_link_libraries(nb_core PUBLIC nb_shell nb_dialogs nb_pop3)

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+
+// Start at log-on: the program's entry "Nimbrelle.desktop" in the autostart
+// folder (the user's own, or the system's on an NT platform). The file is the
+// only state; an existing entry is never examined or replaced.
+namespace modStartup {
+
+inline const QString ShortcutName = QStringLiteral("Nimbrelle.desktop");
+inline const QString ShortcutDescription = QStringLiteral("Brodmere Tool Pro - Daemon");
+inline const QString ProgramFileName = QStringLiteral("nimbrelle");
+
+void CreateStartupShortcut();
+void RemoveStartupShortcut();
+
+bool IsWindowsNT();
+
+// Writes the folder's path to `Path` and returns true when the folder is
+// there. `Owner` is kept for the callers' sake; nothing here needs a window.
+bool GetSpecialFolderPath(qintptr Owner, int16_t Folder, QString& Path);
+
+// Writes a link (a desktop entry) to `LinkFile`; false when the link file or
+// the target is empty or the file cannot be written.
+bool CreateShellLink(const QString& LinkFile, const QString& Target, const QString& WorkDir,
+                     const QString& Arguments, const QString& IconFile, int32_t IconIndex, int32_t ShowCmd);
+
+} // namespace modStartup

@@ -1,0 +1,301 @@
+#include "SettingsFixture.h"
+
+#include "platform/protection/DataProtection.h"
+#include "platform/settings/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+using LoadSettingsTest = SettingsFixture;
+
+TEST_F(LoadSettingsTest, FirstStartWithEmptyStoreShowsAndStoresTheDefaults)
+{
+    fullLoad();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(form->cmbServerList->count(), 0);
+    EXPECT_TRUE(form->cmdAdd->isEnabled());
+    EXPECT_FALSE(form->cmdChange->isEnabled());
+    EXPECT_FALSE(form->cmdRemove->isEnabled());
+    EXPECT_EQ(form->txtInterval->text(), "10");
+    EXPECT_EQ(form->txtTimeout->text(), "10");
+    EXPECT_TRUE(form->chkCheckCon->isChecked());
+    EXPECT_TRUE(form->optNTsync->isChecked());
+    EXPECT_TRUE(form->txtTimeServer->isEnabled());
+    EXPECT_FALSE(form->cmbTimeServerList->isEnabled());
+    EXPECT_TRUE(form->optMAPI->isChecked());
+    EXPECT_EQ(form->sliRandom->value(), 2);
+    EXPECT_EQ(state->WisdomInterval, 15);
+    EXPECT_EQ(state->CheckInterval, 10);
+    EXPECT_TRUE(state->SmartCheck);
+    EXPECT_EQ(form->POP3->timeout(), 10);
+
+    EXPECT_EQ(stored("Interval"), "10");
+    EXPECT_EQ(stored("Timeout"), "10");
+    EXPECT_EQ(stored("SmartCheck"), "1");
+    EXPECT_EQ(stored("TimeSyncType"), "NT");
+    EXPECT_EQ(stored("RandomWisdomInterval"), "2");
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(stored(QStringLiteral("Speech%1").arg(i)), frmMain::DefaultSpeech[i]) << i;
+        EXPECT_EQ(state->Speech[i], frmMain::DefaultSpeech[i]);
+    }
+    // Unchanged controls run nothing, so nothing is stored for them.
+    for (const char* k : {"ExtraType", "CheckExtra", "AutoCheck", "AutoStart", "CheckOnStartup", "TimeSyncEnable",
+                          "MailProgram", "TimeSyncInterval"})
+        EXPECT_FALSE(stored(QString::fromLatin1(k)).has_value()) << k;
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+    EXPECT_FALSE(form->Timer->isActive());
+    EXPECT_FALSE(form->tmrRandom->isActive());
+    EXPECT_FALSE(form->tmrTimeSync->isActive());
+}
+
+TEST_F(LoadSettingsTest, StoredOptionsAreAppliedToControlsTimersAndCopies)
+{
+    const std::map<QString, QString> values = {
+        {"CheckOnStartup", "1"}, {"RandomWisdom", "1"}, {"RandomWisdomInterval", "3"}, {"CheckExtra", "1"},
+        {"ExtraType", "OUTLOOK"}, {"AutoCheck", "1"}, {"SmartCheck", "0"}, {"AutoTell", "1"}, {"AutoHide", "1"},
+        {"AlwaysShow", "1"}, {"Interval", "25"}, {"MailProgram", "/usr/bin/mail client"}, {"MAPIusername", "Work"},
+        {"Timeout", "30"}, {"Speech4", "Look,"}, {"TimeServer", "pdc"}, {"TimeSyncInterval", "300"},
+        {"TimeSyncEnable", "1"}, {"TimeSyncType", "Internet"}, {"TimeServerInternet", "time.example.org"},
+        {"Xpos", "640"}, {"Ypos", "-20"}, {"Anim3", "Think"}};
+    for (const auto& [k, v] : values)
+        store(k, v);
+    fullLoad();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(form->chkCheckOnStart->isChecked());
+    EXPECT_TRUE(form->tmrRandom->isActive());
+    EXPECT_EQ(state->WisdomInterval, 1);
+    EXPECT_EQ(state->WisdomCounter, 0);
+    EXPECT_EQ(state->WisdomTarget, 0);
+    EXPECT_TRUE(form->optOutlook->isChecked());
+    EXPECT_TRUE(form->Timer->isActive());
+    EXPECT_FALSE(state->SmartCheck);
+    EXPECT_TRUE(state->AutoTell && state->AutoHide && state->AlwaysShow);
+    EXPECT_EQ(state->CheckInterval, 25);
+    EXPECT_EQ(form->txtEmailProgram->text(), "/usr/bin/mail client");
+    EXPECT_EQ(form->txtMAPIusername->currentText(), "Work");
+    EXPECT_EQ(form->POP3->timeout(), 30);
+    EXPECT_EQ(state->Speech[4], "Look,");
+    EXPECT_EQ(form->txtSpeech[4]->text(), "Look,");
+    EXPECT_EQ(form->txtTimeServer->text(), "pdc");
+    EXPECT_EQ(form->txtTimeSyncInterval->text(), "300");
+    EXPECT_TRUE(form->tmrTimeSync->isActive());
+    EXPECT_TRUE(form->optInternetSync->isChecked());
+    EXPECT_TRUE(form->cmbTimeServerList->isEnabled());
+    EXPECT_FALSE(form->txtTimeServer->isEnabled());
+    EXPECT_EQ(form->cmbTimeServerList->currentText(), "time.example.org");
+    EXPECT_EQ(state->CharXpos, 640);
+    EXPECT_EQ(state->CharYpos, -20);
+    EXPECT_EQ(state->Anim[3], "Think");
+    EXPECT_EQ(state->Anim[0], "");
+    // Every handler stored its value again, unchanged.
+    for (const auto& [k, v] : values)
+        EXPECT_EQ(stored(k), v) << k.toStdString();
+}
+
+// One edge case of the load: what is stored before, and what must hold after.
+struct LoadCase
+{
+    const char* name;
+    std::map<QString, QString> setup;
+    std::function<void(SettingsFixture&, ProgramState&, frmMain&, const nb::MsgBoxInterceptor&)> check;
+    const char* mode = "";
+};
+
+class LoadEdgeCaseTest : public SettingsFixture, public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+TEST_P(LoadEdgeCaseTest, Holds)
+{
+    const LoadCase& c = GetParam();
+    for (const auto& [k, v] : c.setup) {
+        // "Section/Key" for keys outside "Setup".
+        const qsizetype slash = k.indexOf('/');
+        if (slash < 0)
+            store(k, v);
+        else
+            store(k.mid(slash + 1), v, k.left(slash));
+    }
+    state->CharXpos = 77;
+    state->StartingUp = true;
+    modReg::LoadSettings(*state, *form, QString::fromLatin1(c.mode));
+    state->StartingUp = false;
+    c.check(*this, *state, *form, boxes);
+}
+
+namespace {
+void noBox(const nb::MsgBoxInterceptor& b)
+{
+    EXPECT_EQ(b.count(), 0);
+}
+void oneBox(const nb::MsgBoxInterceptor& b, const char* text)
+{
+    ASSERT_EQ(b.count(), 1);
+    EXPECT_EQ(b.last().prompt, QString::fromLatin1(text));
+    EXPECT_EQ(b.last().title, "ERROR");
+    EXPECT_EQ(b.last().icon(), nb::MsgBox::Exclamation);
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadEdgeCaseTest,
+    ::testing::Values(
+        LoadCase{"IntervalNotANumberEndsTheLoadSilently",
+                 {{"Interval", "abc"}, {"Speech0", "Hello"}, {"TimeSyncType", "Internet"}},
+                 [](SettingsFixture&, ProgramState& s, frmMain& f, const nb::MsgBoxInterceptor& b) {
+                     noBox(b);
+                     EXPECT_EQ(f.txtInterval->text(), "");
+                     EXPECT_EQ(f.txtSpeech[0]->text(), "");
+                     EXPECT_EQ(s.Speech[0], "");
+                     EXPECT_TRUE(f.optInternetSync->isChecked()); // step 26 not reached
+                     EXPECT_TRUE(f.chkCheckCon->isChecked());     // steps before it were applied
+                 }},
+        LoadCase{"IntervalOutOfRangeIsReplacedByTen",
+                 {{"Interval", "0"}},
+                 [](SettingsFixture& t, ProgramState& s, frmMain& f, const nb::MsgBoxInterceptor& b) {
+                     oneBox(b, "<Interval> value must be numerical, between 1 and 10080!");
+                     EXPECT_EQ(f.txtInterval->text(), "10");
+                     EXPECT_EQ(s.CheckInterval, 10);
+                     EXPECT_EQ(t.stored("Interval"), "10");
+                     EXPECT_EQ(s.Speech[8], "about"); // the load went on
+                 }},
+        LoadCase{"TimeoutNotANumberShowsItsMessageThenEndsTheLoad",
+                 {{"Timeout", "abc"}},
+                 [](SettingsFixture& t, ProgramState& s, frmMain& f, const nb::MsgBoxInterceptor& b) {
+                     oneBox(b, "<Timeout> value must be numerical, between 1 and 60!");
+                     EXPECT_EQ(f.txtTimeout->text(), "abc");
+                     EXPECT_EQ(t.stored("Timeout"), "abc");
+                     EXPECT_EQ(s.Speech[0], "");
+                     EXPECT_EQ(f.POP3->timeout(), 10);
+                 }},
+        LoadCase{"TimeoutAboveRangeBecomesTen",
+                 {{"Timeout", "61"}},
+                 [](SettingsFixture& t, ProgramState&, frmMain& f, const nb::MsgBoxInterceptor& b) {
+                     oneBox(b, "<Timeout> value must be numerical, between 1 and 60!");
+                     EXPECT_EQ(f.txtTimeout->text(), "10");
+                     EXPECT_EQ(t.stored("Timeout"), "10");
+                 }},
+        LoadCase{"LowerCaseInternetSelectsNT",
+                 {{"TimeSyncType", "internet"}},
+                 [](SettingsFixture& t, ProgramState&, frmMain& f, const nb::MsgBoxInterceptor& b) {
+                     noBox(b);
+                     EXPECT_TRUE(f.optNTsync->isChecked());
+                     EXPECT_EQ(t.stored("TimeSyncType"), "NT");
+                 }},
+        LoadCase{"LowerCaseExtraTypeTouchesNeither",
+                 {{"ExtraType", "outlook"}},
+                 [](SettingsFixture& t, ProgramState&, frmMain& f, const nb::MsgBoxInterceptor&) {
+                     EXPECT_TRUE(f.optMAPI->isChecked());
+                     EXPECT_EQ(t.stored("ExtraType"), "outlook");
+                 }},
+        LoadCase{"EmptyXposLeavesThePosition",
+                 {{"Xpos", ""}, {"Ypos", "5"}},
+                 [](SettingsFixture&, ProgramState& s, frmMain&, const nb::MsgBoxInterceptor&) {
+                     EXPECT_EQ(s.CharXpos, 77);
+                     EXPECT_EQ(s.CharYpos, 5);
+                 }},
+        LoadCase{"UnreadableXposEndsBeforeTheOptions",
+                 {{"Xpos", "99999"}, {"AutoTell", "1"}},
+                 [](SettingsFixture&, ProgramState& s, frmMain& f, const nb::MsgBoxInterceptor& b) {
+                     noBox(b);
+                     EXPECT_EQ(s.CharXpos, 77);
+                     EXPECT_FALSE(f.chkAutoTell->isChecked());
+                 }},
+        LoadCase{"SliderPositionOutsideRangeLeavesTheInterval",
+                 {{"RandomWisdomInterval", "7"}},
+                 [](SettingsFixture&, ProgramState& s, frmMain& f, const nb::MsgBoxInterceptor&) {
+                     EXPECT_EQ(s.WisdomInterval, 30);
+                     EXPECT_EQ(f.sliRandom->value(), 1);
+                     EXPECT_TRUE(f.chkCheckCon->isChecked()); // the load went on
+                 }},
+        LoadCase{"UnreadableCheckBoxValueEndsTheLoad",
+                 {{"AutoCheck", "yes"}, {"AutoTell", "1"}},
+                 [](SettingsFixture& t, ProgramState&, frmMain& f, const nb::MsgBoxInterceptor&) {
+                     EXPECT_FALSE(f.chkAutoTell->isChecked());
+                     EXPECT_FALSE(t.stored("SmartCheck").has_value());
+                 }},
+        LoadCase{"CheckOtherOffLeavesTheMapiGroupEnabled",
+                 {{"CheckExtra", "0"}},
+                 [](SettingsFixture&, ProgramState&, frmMain& f, const nb::MsgBoxInterceptor&) {
+                     EXPECT_TRUE(f.fraMAPI->isEnabled());
+                     EXPECT_TRUE(f.txtMAPIusername->isEnabled());
+                 }},
+        LoadCase{"LowerCaseQuickIsTheFullLoad",
+                 {{"ServerList/Server1", "Home|pop.example.org|ann|secret|1"}},
+                 [](SettingsFixture&, ProgramState& s, frmMain& f, const nb::MsgBoxInterceptor&) {
+                     EXPECT_EQ(s.ServerList.Count(), 1);
+                     EXPECT_EQ(f.cmbServerList->count(), 1);
+                 },
+                 "quick"},
+        LoadCase{"QuickReloadLeavesTheAccounts",
+                 {{"ServerList/Server1", "Home|pop.example.org|ann|secret|1"}},
+                 [](SettingsFixture&, ProgramState& s, frmMain& f, const nb::MsgBoxInterceptor&) {
+                     EXPECT_EQ(s.ServerList.Count(), 0);
+                     EXPECT_EQ(f.cmbServerList->count(), 0);
+                     EXPECT_EQ(f.txtInterval->text(), "10");
+                 },
+                 "QUICK"}),
+    [](const ::testing::TestParamInfo<LoadCase>& i) { return std::string(i.param.name); });
+
+// The ServerList keys are in their own section; the table's setup writes
+// "Setup" only, so the account cases store them here.
+class AccountLoadTest : public SettingsFixture
+{
+};
+
+TEST_F(AccountLoadTest, SecondRecordWithEmptyDescriptionEndsTheAccounts)
+{
+    store("Server1", "Home|pop.home|ann|pw1|1", "ServerList");
+    store("Server2", "|pop.work|bob|pw2|1", "ServerList");
+    store("Server3", "Club|pop.club|cy|pw3|0", "ServerList");
+    fullLoad();
+    ASSERT_EQ(state->ServerList.Count(), 1);
+    EXPECT_EQ(form->cmbServerList->count(), 1);
+    EXPECT_EQ(form->cmbServerList->currentIndex(), 0);
+    EXPECT_EQ(form->txtServer->text(), "pop.home");
+    EXPECT_EQ(form->txtUsername->text(), "ann");
+    EXPECT_TRUE(form->cmdChange->isEnabled());
+    EXPECT_TRUE(form->cmdRemove->isEnabled());
+}
+
+TEST_F(AccountLoadTest, PlainPasswordIsReadAndTheNextSaveProtectsIt)
+{
+    store("Server1", "Home|pop.home|ann|plain secret|1", "ServerList");
+    fullLoad();
+    ASSERT_EQ(state->ServerList.Count(), 1);
+    EXPECT_EQ(state->ServerList(1).Password, "plain secret");
+    modReg::SaveServerList(*state);
+    const QString record = stored("Server1", "ServerList").value_or(QString());
+    EXPECT_FALSE(record.contains("plain secret"));
+    EXPECT_EQ(record.split('|').size(), 5);
+
+    ProgramState again;
+    modReg::LoadServerList(again);
+    ASSERT_EQ(again.ServerList.Count(), 1);
+    EXPECT_EQ(again.ServerList(1).Password, "plain secret");
+}
+
+TEST_F(AccountLoadTest, ShrunkListKeepsOldRecordsBehindTheEndMarker)
+{
+    for (int i = 1; i <= 4; ++i)
+        state->ServerList.Add(SList{QStringLiteral("A%1").arg(i), "pop", "u", "p", 1});
+    modReg::SaveServerList(*state);
+    const QString fourth = stored("Server4", "ServerList").value_or(QString());
+    fullLoad();
+    ASSERT_EQ(form->cmbServerList->count(), 4);
+    form->cmdRemove_Click();
+    form->cmdRemove_Click();
+    modReg::SaveServerList(*state);
+    EXPECT_EQ(stored("Server3", "ServerList"), "");
+    EXPECT_EQ(stored("Server4", "ServerList"), fourth);
+    ProgramState again;
+    EXPECT_EQ(modReg::LoadServerList(again).Descriptions, (QStringList{"A3", "A4"}));
+}

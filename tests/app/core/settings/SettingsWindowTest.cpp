@@ -1,0 +1,491 @@
+#include "SettingsFixture.h"
+
+#include "runtime/values/OleColor.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QColor ole(uint32_t c)
+{
+    return nb::OleColor::translate(c).value_or(QColor());
+}
+
+} // namespace
+
+class SettingsWindowTest : public SettingsFixture
+{
+public:
+    void SetUp() override
+    {
+        fullLoad();
+        boxes.clear();
+    }
+    void openPage(int tab)
+    {
+        QTest::mouseClick(form->TabStrip1, Qt::LeftButton, {}, form->TabStrip1->tabRect(tab).center());
+        ASSERT_EQ(form->TabStrip1->currentIndex(), tab);
+    }
+    void click(QAbstractButton* b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
+    void leaveFocusTo(QWidget* w)
+    {
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+// --- interval and time-out checks ---------------------------------------------
+
+struct NumberCase
+{
+    const char* text;
+    const char* shown;  // the box afterwards
+    const char* stored; // the key afterwards
+    int messages;
+    int applied; // CheckInterval or the POP3 time-out afterwards
+};
+
+class IntervalCheck : public SettingsWindowTest, public ::testing::WithParamInterface<NumberCase>
+{
+};
+
+TEST_P(IntervalCheck, ChecksStoresAndReturnsTheFocus)
+{
+    const NumberCase& c = GetParam();
+    showWindow();
+    openPage(1);
+    form->txtTimeout->setFocus();
+    form->txtInterval->setText(QString::fromLatin1(c.text));
+    EXPECT_EQ(form->txtInterval->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(stored("Interval"), QString::fromLatin1(c.stored));
+    EXPECT_EQ(state->CheckInterval, c.applied);
+    ASSERT_EQ(boxes.count(), c.messages);
+    if (c.messages) {
+        EXPECT_EQ(boxes.last().prompt, "<Interval> value must be numerical, between 1 and 10080!");
+        EXPECT_EQ(boxes.last().title, "ERROR");
+        EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
+        EXPECT_TRUE(form->txtInterval->hasFocus());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IntervalCheck,
+                         ::testing::Values(NumberCase{"0", "10", "10", 1, 10}, NumberCase{"10080", "10080", "10080", 0, 10080},
+                                           NumberCase{"10081", "10", "10", 1, 10}, NumberCase{"70000", "10", "10", 1, 10},
+                                           NumberCase{"abc", "abc", "10", 1, 10}, NumberCase{"", "", "10", 0, 10},
+                                           NumberCase{" 7.5 ", " 7.5 ", " 7.5 ", 0, 8},
+                                           NumberCase{"2.5", "2.5", "2.5", 0, 2}));
+
+class TimeoutCheck : public SettingsWindowTest, public ::testing::WithParamInterface<NumberCase>
+{
+};
+
+TEST_P(TimeoutCheck, ChecksStoresAndSetsThePop3Control)
+{
+    const NumberCase& c = GetParam();
+    form->txtTimeout->setText(QString::fromLatin1(c.text));
+    EXPECT_EQ(form->txtTimeout->text(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(stored("Timeout"), QString::fromLatin1(c.stored));
+    EXPECT_EQ(form->POP3->timeout(), c.applied);
+    ASSERT_EQ(boxes.count(), c.messages);
+    if (c.messages) {
+        EXPECT_EQ(boxes.last().prompt, "<Timeout> value must be numerical, between 1 and 60!");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeoutCheck,
+                         ::testing::Values(NumberCase{"60", "60", "60", 0, 60}, NumberCase{"61", "10", "10", 1, 10},
+                                           NumberCase{"0", "10", "10", 1, 10}, NumberCase{"x1", "x1", "10", 1, 10},
+                                           NumberCase{"1", "1", "1", 0, 1}));
+
+TEST_F(SettingsWindowTest, HiddenWindowKeepsTheFocusWhereItIs)
+{
+    form->txtInterval->setText(QStringLiteral("abc"));
+    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(form->txtInterval->hasFocus());
+}
+
+TEST_F(SettingsWindowTest, TypingIntoAnEmptiedIntervalBoxStoresEveryKeystroke)
+{
+    showWindow();
+    openPage(1);
+    QTest::mouseClick(form->txtInterval, Qt::LeftButton);
+    QTest::keyClick(form->txtInterval, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->txtInterval, Qt::Key_Delete);
+    EXPECT_EQ(form->txtInterval->text(), "");
+    EXPECT_EQ(stored("Interval"), "10");
+    QTest::keyClick(form->txtInterval, '2');
+    EXPECT_EQ(stored("Interval"), "2");
+    QTest::keyClick(form->txtInterval, '5');
+    EXPECT_EQ(stored("Interval"), "25");
+    EXPECT_EQ(state->CheckInterval, 25);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// --- sync interval ------------------------------------------------------------
+
+struct SyncCase
+{
+    const char* text;
+    bool message;
+};
+
+class SyncIntervalCheck : public SettingsWindowTest, public ::testing::WithParamInterface<SyncCase>
+{
+};
+
+TEST_P(SyncIntervalCheck, IsStoredAtOnceAndCheckedWhenTheFocusLeaves)
+{
+    const SyncCase& c = GetParam();
+    showWindow();
+    openPage(4);
+    form->txtTimeSyncInterval->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    form->txtTimeSyncInterval->setText(QString::fromLatin1(c.text));
+    EXPECT_EQ(stored("TimeSyncInterval"), QString::fromLatin1(c.text));
+    EXPECT_EQ(boxes.count(), 0);
+    leaveFocusTo(form->txtTimeServer);
+    ASSERT_EQ(boxes.count(), c.message ? 1 : 0);
+    if (c.message) {
+        EXPECT_EQ(boxes.last().prompt, "Invalid Interval-value (10-10000)");
+        EXPECT_EQ(boxes.last().title, nb::MsgBox::DefaultTitle);
+        EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
+        EXPECT_TRUE(form->txtTimeSyncInterval->hasFocus());
+        EXPECT_EQ(form->txtTimeSyncInterval->text(), QString::fromLatin1(c.text));
+    } else {
+        EXPECT_TRUE(form->txtTimeServer->hasFocus());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SyncIntervalCheck,
+                         ::testing::Values(SyncCase{"5", true}, SyncCase{"10", false}, SyncCase{"10000", false},
+                                           SyncCase{"10001", true}, SyncCase{"", true}, SyncCase{"abc", true}));
+
+// --- speech ---------------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, DefaultsPutAllNineTextsBackAndStoreThem)
+{
+    for (int i = 0; i < 9; ++i)
+        form->txtSpeech[i]->setText(QStringLiteral("x%1").arg(i));
+    EXPECT_EQ(stored("Speech2"), "x2");
+    showWindow();
+    openPage(3);
+    QTest::mouseClick(form->cmdDefSpeech, Qt::LeftButton);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(form->txtSpeech[i]->text(), frmMain::DefaultSpeech[i]);
+        EXPECT_EQ(state->Speech[i], frmMain::DefaultSpeech[i]);
+        EXPECT_EQ(stored(QStringLiteral("Speech%1").arg(i)), frmMain::DefaultSpeech[i]);
+    }
+    EXPECT_FALSE(form->txtSpeech[2]->isVisible());
+}
+
+TEST_F(SettingsWindowTest, EmptiedSpeechBoxStoresTheEmptyText)
+{
+    showWindow();
+    openPage(3);
+    QTest::mouseClick(form->txtSpeech[1], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::keyClick(form->txtSpeech[1], Qt::Key_Backspace); // the whole text is selected
+    EXPECT_EQ(form->txtSpeech[1]->text(), "");
+    EXPECT_EQ(stored("Speech1"), "");
+    EXPECT_EQ(state->Speech[1], "");
+}
+
+TEST_F(SettingsWindowTest, TextBoxSelectsItsWholeTextOnFocus)
+{
+    showWindow();
+    openPage(1);
+    form->txtEmailProgram->setText(QStringLiteral("/usr/bin/thunderbird"));
+    QTest::mouseClick(form->txtEmailProgram, Qt::LeftButton, {}, QPoint(20, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->txtEmailProgram->selectedText(), "/usr/bin/thunderbird");
+}
+
+TEST_F(SettingsWindowTest, VoiceListSetsTheLanguageAndStoresNothing)
+{
+    QList<int32_t> ids;
+    form->setAgentLanguageID = [&](int32_t id) { ids << id; };
+    EXPECT_FALSE(form->cmbVoiceID->isVisible());
+    EXPECT_EQ(form->cmbVoiceID->count(), 11);
+    EXPECT_EQ(form->cmbVoiceID->itemText(10), "Naoko, Japanese");
+    form->cmbVoiceID->setCurrentIndex(3);
+    form->cmbVoiceID->setCurrentIndex(10);
+    form->cmbVoiceID->setCurrentIndex(-1);
+    EXPECT_EQ(ids, (QList<int32_t>{1033, 1049}));
+}
+
+// --- option controls --------------------------------------------------------------
+
+struct FlagCase
+{
+    const char* name;
+    QCheckBox* frmMain::*box;
+    const char* key;
+    bool ProgramState::*flag;
+    int tab;
+};
+
+class FlagBox : public SettingsWindowTest, public ::testing::WithParamInterface<FlagCase>
+{
+};
+
+TEST_P(FlagBox, TickAndUntickStoreAndSetTheFlag)
+{
+    const FlagCase& c = GetParam();
+    showWindow();
+    openPage(c.tab);
+    QCheckBox* box = form.get()->*c.box;
+    click(box);
+    EXPECT_EQ(stored(QString::fromLatin1(c.key)), "1");
+    EXPECT_TRUE(state.get()->*c.flag);
+    click(box);
+    EXPECT_EQ(stored(QString::fromLatin1(c.key)), "0");
+    EXPECT_FALSE(state.get()->*c.flag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlagBox,
+                         ::testing::Values(FlagCase{"SayDetails", &frmMain::chkAutoTell, "AutoTell", &ProgramState::AutoTell, 2},
+                                           FlagCase{"AutoHide", &frmMain::chkAutoHideAgent, "AutoHide", &ProgramState::AutoHide, 2},
+                                           FlagCase{"AlwaysShow", &frmMain::chkAlwaysShowAgent, "AlwaysShow",
+                                                    &ProgramState::AlwaysShow, 2}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+struct TimerCase
+{
+    const char* name;
+    QCheckBox* frmMain::*box;
+    const char* key;
+    QTimer* frmMain::*timer;
+    int tab;
+};
+
+class TimerBox : public SettingsWindowTest, public ::testing::WithParamInterface<TimerCase>
+{
+};
+
+TEST_P(TimerBox, SwitchesItsTimer)
+{
+    const TimerCase& c = GetParam();
+    showWindow();
+    openPage(c.tab);
+    click(form.get()->*c.box);
+    EXPECT_EQ(stored(QString::fromLatin1(c.key)), "1");
+    EXPECT_TRUE((form.get()->*c.timer)->isActive());
+    click(form.get()->*c.box);
+    EXPECT_EQ(stored(QString::fromLatin1(c.key)), "0");
+    EXPECT_FALSE((form.get()->*c.timer)->isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimerBox,
+                         ::testing::Values(TimerCase{"AutoCheck", &frmMain::chkAutoCheck, "AutoCheck", &frmMain::Timer, 1},
+                                           TimerCase{"RandomQuotes", &frmMain::chkRandomWisdom, "RandomWisdom",
+                                                     &frmMain::tmrRandom, 1},
+                                           TimerCase{"TimeSync", &frmMain::chkSync, "TimeSyncEnable", &frmMain::tmrTimeSync, 4}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(SettingsWindowTest, TimersHaveTheirIntervalsAndStartOff)
+{
+    ProgramState fresh;
+    frmMain f(fresh);
+    EXPECT_EQ(f.Timer->interval(), 60000);
+    EXPECT_EQ(f.tmrRandom->interval(), 60000);
+    EXPECT_EQ(f.tmrSilly->interval(), 4000);
+    EXPECT_EQ(f.tmrTimeSync->interval(), 60000);
+    for (QTimer* t : {f.Timer, f.tmrRandom, f.tmrSilly, f.tmrTimeSync})
+        EXPECT_FALSE(t->isActive());
+    fresh.Exiting = true;
+}
+
+TEST_F(SettingsWindowTest, SmartCheckFollowsOnlyWhenTheWindowCloses)
+{
+    ASSERT_TRUE(state->SmartCheck);
+    showWindow();
+    openPage(1);
+    click(form->chkCheckCon);
+    EXPECT_EQ(stored("SmartCheck"), "0");
+    EXPECT_TRUE(state->SmartCheck);
+    form->close();
+    EXPECT_FALSE(state->SmartCheck);
+}
+
+TEST_F(SettingsWindowTest, RandomQuotesAndSliderRestartTheCountdown)
+{
+    showWindow();
+    openPage(1);
+    state->WisdomCounter = 9;
+    click(form->chkRandomWisdom);
+    EXPECT_EQ(state->WisdomCounter, 0);
+    EXPECT_GE(state->WisdomTarget, 0);
+    EXPECT_LT(state->WisdomTarget, state->WisdomInterval);
+    EXPECT_TRUE(form->tmrRandom->isActive());
+
+    state->WisdomCounter = 9;
+    form->sliRandom->setFocus();
+    QTest::keyClick(form->sliRandom, Qt::Key_Right);
+    EXPECT_EQ(form->sliRandom->value(), 3);
+    EXPECT_EQ(stored("RandomWisdomInterval"), "3");
+    EXPECT_EQ(state->WisdomInterval, 1);
+    EXPECT_EQ(state->WisdomCounter, 0);
+    EXPECT_EQ(state->WisdomTarget, 0);
+    QTest::keyClick(form->sliRandom, Qt::Key_Home);
+    EXPECT_EQ(state->WisdomInterval, 60);
+    EXPECT_EQ(stored("RandomWisdomInterval"), "1");
+}
+
+TEST_F(SettingsWindowTest, EveryCloseRestartsTheQuoteCountdown)
+{
+    form->sliRandom->setValue(3);
+    state->WisdomCounter = 5;
+    form->close();
+    EXPECT_EQ(state->WisdomCounter, 0);
+    EXPECT_EQ(state->WisdomInterval, 1);
+}
+
+TEST_F(SettingsWindowTest, CheckOtherSwitchesTheMapiGroupAndColours)
+{
+    EXPECT_TRUE(form->fraMAPI->isEnabled());
+    const QColor initial = form->txtMAPIusername->palette().color(QPalette::Base);
+    EXPECT_NE(initial, ole(frmMain::EditColour));
+    showWindow();
+    click(form->chkExtra);
+    EXPECT_EQ(stored("CheckExtra"), "1");
+    EXPECT_TRUE(form->fraMAPI->isEnabled());
+    EXPECT_TRUE(form->txtMAPIusername->isEnabled());
+    EXPECT_EQ(form->txtMAPIusername->palette().color(QPalette::Base), ole(frmMain::EditColour));
+    click(form->chkExtra);
+    EXPECT_EQ(stored("CheckExtra"), "0");
+    EXPECT_FALSE(form->fraMAPI->isEnabled());
+    EXPECT_FALSE(form->txtMAPIusername->isEnabled());
+    EXPECT_EQ(form->txtMAPIusername->palette().color(QPalette::Base), ole(frmMain::ButtonFace));
+}
+
+TEST_F(SettingsWindowTest, OptionButtonsStoreTheirValueAndSwitchTheServerBoxes)
+{
+    showWindow();
+    click(form->optOutlook);
+    EXPECT_EQ(stored("ExtraType"), "OUTLOOK");
+    click(form->optMAPI);
+    EXPECT_EQ(stored("ExtraType"), "MAPI");
+
+    openPage(4);
+    click(form->optInternetSync);
+    EXPECT_EQ(stored("TimeSyncType"), "Internet");
+    EXPECT_FALSE(form->txtTimeServer->isEnabled());
+    EXPECT_TRUE(form->cmbTimeServerList->isEnabled());
+    click(form->optNTsync);
+    EXPECT_EQ(stored("TimeSyncType"), "NT");
+    EXPECT_TRUE(form->txtTimeServer->isEnabled());
+    EXPECT_FALSE(form->cmbTimeServerList->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, TimeServerBoxesStoreWhatIsTypedOrPicked)
+{
+    showWindow();
+    openPage(4);
+    QTest::keyClicks(form->txtTimeServer, QStringLiteral("pdc01"));
+    EXPECT_EQ(stored("TimeServer"), "pdc01");
+    click(form->optInternetSync);
+    form->cmbTimeServerList->addItems({QStringLiteral("time.a.org"), QStringLiteral("time.b.org")});
+    form->cmbTimeServerList->lineEdit()->clear();
+    QTest::keyClicks(form->cmbTimeServerList->lineEdit(), QStringLiteral("my.clock"));
+    EXPECT_EQ(stored("TimeServerInternet"), "my.clock");
+    form->cmbTimeServerList->setFocus();
+    QTest::keyClick(form->cmbTimeServerList, Qt::Key_Down);
+    EXPECT_EQ(stored("TimeServerInternet"), form->cmbTimeServerList->currentText());
+    EXPECT_NE(stored("TimeServerInternet"), "my.clock");
+}
+
+// --- window ---------------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, CaptionBorderAndSize)
+{
+    EXPECT_EQ(form->windowTitle(), "Tamblix E-Mail Checker");
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    QStringList tabs;
+    for (int i = 0; i < form->TabStrip1->count(); ++i)
+        tabs << form->TabStrip1->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Mail Accounts", "Options", "Character", "Speech", "TimeSync"}));
+    EXPECT_EQ(form->lblCharname->text(), "<None>");
+    EXPECT_EQ(form->cmdSetupChar->text(), "Character &Setup");
+    EXPECT_EQ(form->cmdSyncNow->text(), "Synchronize Now");
+    EXPECT_EQ(form->cmdBrowse->text(), "...");
+}
+
+TEST_F(SettingsWindowTest, TabStripBringsItsPageToTheFront)
+{
+    showWindow();
+    for (int tab : {3, 1, 4, 0, 2}) {
+        openPage(tab);
+        QWidget* page = form->Glimmet[tab]->widget();
+        const QPoint centre = page->geometry().center();
+        QWidget* hit = form->childAt(centre);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_TRUE(hit == page || page->isAncestorOf(hit)) << tab;
+    }
+}
+
+TEST_F(SettingsWindowTest, CloseStoresProfileReloadsAndHides)
+{
+    showWindow();
+    form->txtMAPIusername->setEditText(QStringLiteral("Office"));
+    EXPECT_FALSE(stored("MAPIusername").has_value());
+    form->txtInterval->setText(QStringLiteral("abc"));
+    boxes.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(stored("MAPIusername"), "Office");
+    EXPECT_EQ(form->txtInterval->text(), "10");
+    EXPECT_EQ(boxes.count(), 0);
+
+    // While starting up the profile name is not stored.
+    state->StartingUp = true;
+    form->txtMAPIusername->setEditText(QStringLiteral("Other"));
+    form->close();
+    EXPECT_EQ(stored("MAPIusername"), "Office");
+    state->StartingUp = false;
+
+    state->Exiting = true;
+    form->show();
+    EXPECT_TRUE(form->close());
+}
+
+TEST_F(SettingsWindowTest, MinimisingHidesAndSetupShowsItNormalAgain)
+{
+    showWindow();
+    form->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    form->setWindowState(Qt::WindowNoState);
+    form->show();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(SettingsWindowTest, ScreenshotOfEveryPage)
+{
+    store("Server1", "Home|pop.example.org|ann|pw|1", "ServerList");
+    fullLoad();
+    showWindow();
+    const QString dir = nbtest::outputDir(QStringLiteral("settings"));
+    for (int tab = 0; tab < 5; ++tab) {
+        openPage(tab);
+        QCoreApplication::processEvents();
+        const QString file = QStringLiteral("%1/frmMain-page%2.png").arg(dir).arg(tab);
+        ASSERT_TRUE(form->grab().save(file)) << file.toStdString();
+    }
+}

@@ -1,0 +1,117 @@
+#include "SettingsFixture.h"
+
+#include "app/core/modStartup.h"
+#include "platform/shell/SystemVersion.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+using StartupShortcutTest = SettingsFixture;
+
+TEST_F(StartupShortcutTest, TickingCreatesTheEntryAndUntickingRemovesIt)
+{
+    fullLoad();
+    showWindow();
+    form->TabStrip1->setCurrentIndex(1);
+    QTest::mouseClick(form->chkAutoStart, Qt::LeftButton, {}, QPoint(6, form->chkAutoStart->height() / 2));
+    EXPECT_EQ(stored("AutoStart"), "1");
+    ASSERT_TRUE(QFile::exists(autostartEntry()));
+
+    QSettings entry(autostartEntry(), QSettings::IniFormat);
+    entry.beginGroup(QStringLiteral("Desktop Entry"));
+    const QString folder = QCoreApplication::applicationDirPath();
+    EXPECT_EQ(entry.value("Type").toString(), "Application");
+    EXPECT_TRUE(readAll(autostartEntry()).contains(("\nExec=\"" + folder + "/nimbrelle\"\n").toUtf8()));
+    EXPECT_EQ(entry.value("Path").toString(), folder);
+    EXPECT_EQ(entry.value("Comment").toString(), "Brodmere Tool Pro - Daemon");
+    EXPECT_EQ(entry.value("Icon").toString(), folder + "/nimbrelle");
+    EXPECT_EQ(entry.value("X-Nimbrelle-ShowCommand").toString(), "7");
+
+    QTest::mouseClick(form->chkAutoStart, Qt::LeftButton, {}, QPoint(6, form->chkAutoStart->height() / 2));
+    EXPECT_EQ(stored("AutoStart"), "0");
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+    // Unticking again with the entry gone does nothing.
+    modStartup::RemoveStartupShortcut();
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+}
+
+TEST_F(StartupShortcutTest, AnExistingEntryIsLeftUntouched)
+{
+    writeFile(autostartEntry(), "[Desktop Entry]\nExec=/elsewhere/nimbrelle\n");
+    modStartup::CreateStartupShortcut();
+    EXPECT_EQ(readAll(autostartEntry()), "[Desktop Entry]\nExec=/elsewhere/nimbrelle\n");
+}
+
+TEST_F(StartupShortcutTest, StoredZeroAtStartLeavesAnEntryAndStoredOneRestoresIt)
+{
+    writeFile(autostartEntry(), "mine");
+    store("AutoStart", "0");
+    fullLoad();
+    EXPECT_EQ(readAll(autostartEntry()), "mine");
+
+    QFile::remove(autostartEntry());
+    store("AutoStart", "1");
+    ProgramState s2;
+    frmMain f2(s2);
+    s2.StartingUp = true;
+    modReg::LoadSettings(s2, f2, QString());
+    EXPECT_TRUE(QFile::exists(autostartEntry()));
+    s2.Exiting = true;
+}
+
+TEST_F(StartupShortcutTest, FolderThatCannotBeFoundTouchesNothing)
+{
+    writeFile(home.filePath(QStringLiteral("blocker")), "x");
+    EnvOverride blocked("XDG_CONFIG_HOME", home.filePath(QStringLiteral("blocker")));
+    modStartup::CreateStartupShortcut();
+    modStartup::RemoveStartupShortcut();
+    EXPECT_EQ(readAll(home.filePath(QStringLiteral("blocker"))), "x");
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+}
+
+TEST_F(StartupShortcutTest, NtPlatformUsesTheSystemAutostartFolder)
+{
+    QTemporaryDir system;
+    EnvOverride dirs("XDG_CONFIG_DIRS", system.path());
+    QDir().mkpath(system.path() + "/autostart");
+    nb::shell::SystemVersion::overridePlatformId(nb::shell::SystemVersion::Win32NT);
+    EXPECT_TRUE(modStartup::IsWindowsNT());
+    modStartup::CreateStartupShortcut();
+    const bool made = QFile::exists(system.path() + "/autostart/Nimbrelle.desktop");
+    modStartup::RemoveStartupShortcut();
+    const bool gone = !QFile::exists(system.path() + "/autostart/Nimbrelle.desktop");
+    nb::shell::SystemVersion::overridePlatformId(0);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+    EXPECT_FALSE(modStartup::IsWindowsNT());
+}
+
+TEST_F(StartupShortcutTest, ShellLinkNeedsFileAndTarget)
+{
+    const QString link = home.filePath(QStringLiteral("x.desktop"));
+    EXPECT_FALSE(modStartup::CreateShellLink(link, QString(), "/tmp", QString(), QString(), 0, 7));
+    EXPECT_FALSE(modStartup::CreateShellLink(QString(), "/bin/true", "/tmp", QString(), QString(), 0, 7));
+    EXPECT_FALSE(QFile::exists(link));
+    EXPECT_TRUE(modStartup::CreateShellLink(link, "/bin/true", QString(), QString(), QString(), 0, 1));
+    EXPECT_TRUE(QFile::exists(link));
+}

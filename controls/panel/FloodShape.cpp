@@ -1,0 +1,33 @@
+#include "controls/panel/FloodShape.h"
+#include "runtime/values/OleColor.h"
+#include "runtime/values/Twips.h"
+#include <QPainter>
+
+FloodShape::FloodShape(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FloodShape::setFillColor(uint32_t oleColor)
+{
+    m_oleColor = oleColor;
+    update();
+}
+
+void FloodShape::setGeometryTwips(double left, double top, double width, double height)
+{
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    setGeometry(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), std::max(0, nb::Twips::toPixelsX(width)),
+                std::max(0, nb::Twips::toPixelsY(height)));
+}
+
+void FloodShape::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // A colour the platform cannot translate paints nothing rather than garbage.
+    if (auto c = nb::OleColor::translate(m_oleColor, palette()))
+        p.fillRect(rect(), *c);
+}

@@ -1,0 +1,128 @@
+#include "controls/panel/frmAbout.h"
+#include "controls/panel/GlimmetIds.h"
+#include "runtime/values/Twips.h"
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+int px(double twips) { return nb::Twips::toPixelsX(twips); }
+int py(double twips) { return nb::Twips::toPixelsY(twips); }
+
+// The library's 16 x 16 picture: a small etched panel with a meter.
+QPixmap libraryPicture()
+{
+    QImage img(16, 16, QImage::Format_RGB32);
+    img.fill(QColor(0xC0, 0xC0, 0xC0));
+    QPainter p(&img);
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(1, 3, 13, 9);
+    p.setPen(Qt::white);
+    p.drawRect(2, 4, 13, 9);
+    for (int i = 0; i < 5; ++i)
+        p.fillRect(4 + 2 * i, 6, 1, 5, i < 3 ? QColor(0, 0, 0x80) : QColor(0x80, 0x80, 0x80));
+    p.end();
+    return QPixmap::fromImage(img);
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(px(5655), py(3690));
+    setModal(true);
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(px(180), py(180), px(690), py(690));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(libraryPicture());
+
+    lblTitle = label(1050, 240, 3885, 420, 14.25);
+    QFont title = lblTitle->font();
+    title.setBold(true);
+    title.setItalic(true);
+    lblTitle->setFont(title);
+    QPalette blue = lblTitle->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 0xFF));
+    lblTitle->setPalette(blue);
+
+    lblVersion = label(1050, 645, 3885, 225, 8.25);
+    lblDescription = label(1050, 990, 3885, 270, 8.25);
+    lblCopyright = label(1035, 1350, 3885, 270, 8.25);
+    lblAddress = label(1035, 1665, 3885, 720, 8.25);
+    lblDisclaimer = label(255, 2535, 3825, 1050, 8.25);
+    lblDisclaimer->setWordWrap(true);
+    lblDisclaimer->setText(QStringLiteral(
+        "Warning: this program is protected by copyright law. Unauthorized reproduction or distribution of this "
+        "program, or any portion of it, may result in severe civil and criminal penalties."));
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setGeometry(px(4185), py(3240), px(1260), py(345));
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSizeF(8.25);
+    cmdOK->setFont(small);
+    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+
+    Form_Load();
+}
+
+QLabel* frmAbout::label(int left, int top, int width, int height, double points)
+{
+    auto* l = new QLabel(this);
+    l->setGeometry(px(left), py(top), px(width), py(height));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    l->setPalette(pal);
+    return l;
+}
+
+QString frmAbout::versionText()
+{
+    return QStringLiteral("Version %1.%2.%3").arg(NB_VERSION_MAJOR).arg(NB_VERSION_MINOR).arg(NB_VERSION_PATCH);
+}
+
+void frmAbout::Form_Load()
+{
+    lblVersion->setText(versionText());
+    lblTitle->setText(GlimmetIds::TypeLibName);
+    lblDescription->setText(GlimmetIds::Description);
+    setWindowTitle(QStringLiteral("About ") + GlimmetIds::TypeLibName);
+    lblCopyright->setText(QStringLiteral("Copyright \u00A9 2026 the Nimbrelle developers"));
+    lblAddress->setText(QStringList{QStringLiteral("The Nimbrelle project"),
+                                    QStringLiteral("Panel/meter control library"),
+                                    QStringLiteral("Report problems through the project's issue tracker")}
+                            .join(QLatin1Char('\n')));
+}
+
+void frmAbout::cmdOK_Click() { accept(); }
+
+void frmAbout::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // The etched separator: a grey line with a white one just below it.
+    QPainter p(this);
+    p.fillRect(QRect(QPoint(px(225), py(2430)), QPoint(px(5450), py(2430))), QColor(0x80, 0x80, 0x80));
+    p.fillRect(QRect(px(240), py(2445), px(5450) - px(240) + 1, 2), Qt::white);
+}
+
+void frmAbout::showModal(QWidget* parent)
+{
+    frmAbout box(parent ? parent->window() : nullptr);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        box.move(frame.topLeft());
+    }
+    box.exec();
+}

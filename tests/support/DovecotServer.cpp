@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 
@@ -244,6 +245,7 @@ userdb {
   args = uid=nobody gid=nogroup home=%1/mail/%n
 }
 mail_location = maildir:~/Maildir
+pop3_logout_format = top=%%t/%%p, retr=%%r/%%b, del=%%d/%%m, size=%%s, in=%%i, out=%%o
 service pop3-login {
   inet_listener pop3 {
     port = %2
@@ -261,7 +263,8 @@ service anvil {
 )")
                              .arg(d)
                              .arg(m_port)
-                             .arg(m_tlsPort);
+                             .arg(m_tlsPort)
+                             .replace(QLatin1String("%%"), QLatin1String("%"));
     // %n in the template above is dovecot's, not ours: QString::arg leaves it.
     return writeFile(d + "/dovecot.conf", conf.toUtf8(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                              | QFile::ReadOther);
@@ -328,6 +331,37 @@ void DovecotServer::stop()
             QThread::msleep(10);
     }
     m_pid = 0;
+}
+
+DovecotServer::SessionTotals DovecotServer::sessionTotals(const QString& user) const
+{
+    static const QRegularExpression re(
+        QStringLiteral("top=(\\d+)/\\d+, retr=(\\d+)/\\d+, del=\\d+/\\d+, size=\\d+, in=(\\d+), out=(\\d+)"));
+    SessionTotals t;
+    const QString who = QStringLiteral("pop3(%1)").arg(user);
+    const QStringList lines = logText().split(u'\n');
+    for (const QString& line : lines) {
+        if (!user.isEmpty() && !line.contains(who))
+            continue;
+        const auto m = re.match(line);
+        if (!m.hasMatch())
+            continue;
+        ++t.sessions;
+        t.downloads += m.captured(1).toInt() + m.captured(2).toInt();
+        t.bytesIn += m.captured(3).toLongLong();
+        t.bytesOut += m.captured(4).toLongLong();
+    }
+    return t;
+}
+
+DovecotServer::SessionTotals DovecotServer::waitForSessions(int sessions, const QString& user, int timeoutMs) const
+{
+    SessionTotals t = sessionTotals(user);
+    for (int waited = 0; t.sessions < sessions && waited < timeoutMs; waited += 10) {
+        QThread::msleep(10);
+        t = sessionTotals(user);
+    }
+    return t;
 }
 
 QString DovecotServer::logText() const

@@ -55,6 +55,19 @@ public:
     QString errorText() const { return m_error; }
     QString logText() const;
 
+    // What dovecot logged for the sessions that have ended so far.
+    struct SessionTotals
+    {
+        int sessions = 0;
+        int downloads = 0;      // TOP and RETR commands answered
+        qint64 bytesOut = 0;    // POP3 bytes sent to clients (before TLS)
+        qint64 bytesIn = 0;     // POP3 bytes received from clients
+    };
+    // Of one user, or of all when user is empty.
+    SessionTotals sessionTotals(const QString& user = {}) const;
+    // Waits (up to timeoutMs) until at least `sessions` sessions have been logged.
+    SessionTotals waitForSessions(int sessions, const QString& user = {}, int timeoutMs = 3000) const;
+
 private:
     bool writeConfig();
     bool makeCertificate();

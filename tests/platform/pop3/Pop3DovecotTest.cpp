@@ -2,9 +2,7 @@
 #include "tests/platform/pop3/QtPrinters.h"
 #include "tests/support/DovecotServer.h"
 
-#include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using nb::Pop3Client;
@@ -22,27 +20,6 @@ QByteArray simpleMessage(const QByteArray& subject, const QByteArray& from, cons
     return m;
 }
 
-// What dovecot logged at the end of the sessions so far: how many sessions
-// ended, and how many TOP and RETR they answered in all.
-struct LoggedSessions
-{
-    int sessions = 0;
-    int downloads = 0;
-};
-
-LoggedSessions loggedSessions(const nbtest::DovecotServer& pop)
-{
-    static const QRegularExpression re(QStringLiteral("top=(\\d+)/\\d+, retr=(\\d+)/"));
-    LoggedSessions l;
-    auto it = re.globalMatch(pop.logText());
-    while (it.hasNext()) {
-        const auto m = it.next();
-        ++l.sessions;
-        l.downloads += m.captured(1).toInt() + m.captured(2).toInt();
-    }
-    return l;
-}
-
 } // namespace
 
 // One server for the whole executable.
@@ -55,6 +32,7 @@ public:
         server->addUser("alice", "alice-pw");
         server->addUser("bob", "b0b pw|with odd chars \u20ac");
         server->addUser("empty", "emptypw");
+        server->addUser("carol", "carolpw");
         ASSERT_TRUE(server->start()) << server->errorText().toStdString();
     }
     void TearDown() override
@@ -174,10 +152,11 @@ TEST_F(Pop3DovecotTest, EmptyMailbox)
 
 TEST_F(Pop3DovecotTest, IdsAreStableAcrossSessionsAndARecheckDownloadsNoMessage)
 {
+    // A user of its own, so only this test's sessions are counted.
     for (int i = 0; i < 3; ++i)
-        s_pop->addMessage("alice", simpleMessage("m" + QByteArray::number(i), "x@example.org", "b"));
+        s_pop->addMessage("carol", simpleMessage("m" + QByteArray::number(i), "x@example.org", "b"));
     const auto ids = [this] {
-        logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+        logIn(s_pop->hostAndPort(), "carol", "carolpw");
         QStringList out;
         const int n = client.messageCount();
         for (int j = 1; j <= n; ++j) {
@@ -188,7 +167,7 @@ TEST_F(Pop3DovecotTest, IdsAreStableAcrossSessionsAndARecheckDownloadsNoMessage)
         client.quit();
         return out;
     };
-    const LoggedSessions before = loggedSessions(*s_pop);
+    const auto before = s_pop->sessionTotals("carol");
     const QStringList first = ids();
     const QStringList second = ids();
     ASSERT_EQ(first.size(), 3);
@@ -196,10 +175,7 @@ TEST_F(Pop3DovecotTest, IdsAreStableAcrossSessionsAndARecheckDownloadsNoMessage)
     EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 3);
     for (const QString& id : first)
         EXPECT_FALSE(id.isEmpty());
-    // dovecot writes the session summary as the session ends.
-    LoggedSessions after;
-    for (int i = 0; i < 100 && (after = loggedSessions(*s_pop)).sessions < before.sessions + 2; ++i)
-        QThread::msleep(20);
+    const auto after = s_pop->waitForSessions(before.sessions + 2, "carol");
     EXPECT_EQ(after.sessions, before.sessions + 2);
     EXPECT_EQ(after.downloads, before.downloads) << "message bytes moved for IDs alone";
 }

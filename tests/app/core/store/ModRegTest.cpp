@@ -1,0 +1,228 @@
+#include "app/core/ProgramState.h"
+#include "app/core/modReg.h"
+#include "platform/protection/DataProtection.h"
+#include "platform/protection/KeyFileStore.h"
+#include "platform/protection/PasswordField.h"
+#include "platform/settings/SettingsStore.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using modReg::ReadSetting;
+using modReg::WriteSetting;
+
+namespace {
+// Each test has its own user: config folder and protection key in a temp dir.
+class Store : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        state.Protection = protection();
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", savedConfig); }
+
+    std::shared_ptr<nb::DataProtection> protection()
+    {
+        return std::make_shared<nb::DataProtection>(
+            nullptr, std::make_unique<nb::KeyFileStore>(home.filePath("config/Nimbrelle/key")));
+    }
+    QString raw(int n) { return ReadSetting("ServerList", "Server" + QString::number(n), "<absent>"); }
+    QByteArray storeBytes()
+    {
+        QFile f(nb::SettingsStore::forUser().filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static SList account(const QString& d, const QString& pw = "pw", int16_t include = 1)
+    {
+        return SList{d, "pop." + d.toLower() + ".example", d.toLower() + "-user", pw, include};
+    }
+
+    QTemporaryDir home;
+    QByteArray savedConfig;
+    ProgramState state;
+};
+} // namespace
+
+TEST_F(Store, ReadSettingDefaultsOnlyForAbsentKeys)
+{
+    EXPECT_EQ(ReadSetting("Setup", "Interval", "10"), QStringLiteral("10"));
+    EXPECT_EQ(ReadSetting("Setup", "Interval"), QString());
+    ASSERT_TRUE(WriteSetting("Setup", "Interval", ""));
+    EXPECT_EQ(ReadSetting("Setup", "Interval", "10"), QString());
+    ASSERT_TRUE(WriteSetting("Setup", "Interval", "25"));
+    EXPECT_EQ(ReadSetting("Setup", "Interval", "10"), QStringLiteral("25"));
+    EXPECT_EQ(ReadSetting("Setup", "interval", "10"), QStringLiteral("10")) << "keys are exact";
+}
+
+TEST_F(Store, SaveWritesRecordsEndMarkerAndPosition)
+{
+    state.ServerList.Add(account("Home"));
+    state.ServerList.Add(account("Work", "", 0));
+    state.CharXpos = 120;
+    state.CharYpos = -5;
+    modReg::SaveServerList(state);
+    EXPECT_TRUE(raw(1).startsWith("Home|pop.home.example|home-user|"));
+    EXPECT_TRUE(raw(1).endsWith("|1"));
+    EXPECT_EQ(raw(2), QStringLiteral("Work|pop.work.example|work-user||0"));
+    EXPECT_EQ(raw(3), QString());
+    EXPECT_EQ(raw(4), QStringLiteral("<absent>"));
+    EXPECT_EQ(ReadSetting("Setup", "Xpos"), QStringLiteral("120"));
+    EXPECT_EQ(ReadSetting("Setup", "Ypos"), QStringLiteral("-5"));
+}
+
+TEST_F(Store, LoadReadsAccountsInOrderAndEmptiesTheLists)
+{
+    state.ServerList.Add(account("Home", "päss|wörd"));
+    state.ServerList.Add(account("Work", "", 0));
+    modReg::SaveServerList(state);
+
+    ProgramState loaded;
+    loaded.Protection = protection();
+    loaded.ServerList.Add(account("Stale"));
+    loaded.NewMessages.Add(clsNewMail{});
+    const auto r = modReg::LoadServerList(loaded);
+    EXPECT_EQ(r.Descriptions, QStringList({"Home", "Work"}));
+    EXPECT_EQ(r.Unreadable, 0);
+    ASSERT_EQ(loaded.ServerList.Count(), 2);
+    EXPECT_EQ(loaded.NewMessages.Count(), 0);
+    EXPECT_EQ(loaded.ServerList(1).Password, QStringLiteral("päss|wörd"));
+    EXPECT_EQ(loaded.ServerList(1).Server, QStringLiteral("pop.home.example"));
+    EXPECT_EQ(loaded.ServerList(2).Password, QString());
+    EXPECT_EQ(loaded.ServerList(2).Include, 0);
+}
+
+TEST_F(Store, ListEndsAtAnEmptyDescription)
+{
+    WriteSetting("ServerList", "Server1", "One|s|u||1");
+    WriteSetting("ServerList", "Server2", "|s|u||1");
+    WriteSetting("ServerList", "Server3", "Three|s|u||1");
+    const auto r = modReg::LoadServerList(state);
+    EXPECT_EQ(r.Descriptions, QStringList({"One"}));
+    EXPECT_EQ(state.ServerList.Count(), 1);
+}
+
+TEST_F(Store, ShrunkListHidesOldRecordsBehindTheEndMarker)
+{
+    for (const char* d : {"A", "B", "C", "D"})
+        state.ServerList.Add(account(d));
+    modReg::SaveServerList(state);
+    const QString fourth = raw(4);
+    state.ServerList.Remove(4);
+    state.ServerList.Remove(3);
+    modReg::SaveServerList(state);
+    EXPECT_EQ(raw(3), QString());
+    EXPECT_EQ(raw(4), fourth);
+    ProgramState loaded;
+    loaded.Protection = protection();
+    EXPECT_EQ(modReg::LoadServerList(loaded).Descriptions, QStringList({"A", "B"}));
+}
+
+TEST_F(Store, PlainPasswordOfAnOlderStoreIsReadAndSavedProtected)
+{
+    WriteSetting("ServerList", "Server1", "Old|srv|user|plain-secret|1");
+    WriteSetting("ServerList", "Server2", "B64|srv|user|QUJDRA==|1"); // Base64 that does not unprotect
+    WriteSetting("ServerList", "Server3", "");
+    modReg::LoadServerList(state);
+    ASSERT_EQ(state.ServerList.Count(), 2);
+    EXPECT_EQ(state.ServerList(1).Password, QStringLiteral("plain-secret"));
+    EXPECT_EQ(state.ServerList(2).Password, QStringLiteral("QUJDRA=="));
+    modReg::SaveServerList(state);
+    const QStringList f = raw(1).split(u'|');
+    ASSERT_EQ(f.size(), 5);
+    EXPECT_NE(f[3], QStringLiteral("plain-secret"));
+    EXPECT_TRUE(nb::PasswordField::isStandardBase64(f[3]));
+    EXPECT_FALSE(storeBytes().contains("plain-secret"));
+    ProgramState loaded;
+    loaded.Protection = protection();
+    modReg::LoadServerList(loaded);
+    EXPECT_EQ(loaded.ServerList(1).Password, QStringLiteral("plain-secret"));
+    EXPECT_EQ(loaded.ServerList(2).Password, QStringLiteral("QUJDRA=="));
+}
+
+TEST_F(Store, PasswordNeverAppearsInClearInTheStoreOrTheLog)
+{
+    static QStringList messages;
+    messages.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        messages << m;
+    });
+    state.ServerList.Add(account("Home", "Tr0ub4dor&3"));
+    modReg::SaveServerList(state);
+    ProgramState loaded;
+    loaded.Protection = protection();
+    modReg::LoadServerList(loaded);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(loaded.ServerList(1).Password, QStringLiteral("Tr0ub4dor&3"));
+    const QByteArray bytes = storeBytes();
+    EXPECT_FALSE(bytes.contains("Tr0ub4dor"));
+    EXPECT_FALSE(bytes.contains(QByteArray("T\0r\0\x30\0u\0b", 9)));
+    for (const QString& m : messages)
+        EXPECT_FALSE(m.contains("Tr0ub4dor")) << m.toStdString();
+}
+
+TEST_F(Store, PipeInDescriptionServerOrUserNeitherSplitsNorLosesAccounts)
+{
+    state.ServerList.Add(SList{"Me|Home", "pop|srv", "u|ser", "p|w", 1});
+    state.ServerList.Add(account("Behind"));
+    modReg::SaveServerList(state);
+    ProgramState loaded;
+    loaded.Protection = protection();
+    const auto r = modReg::LoadServerList(loaded);
+    EXPECT_EQ(r.Descriptions, QStringList({"Me|Home", "Behind"}));
+    ASSERT_EQ(loaded.ServerList.Count(), 2);
+    EXPECT_EQ(loaded.ServerList(1).Server, QStringLiteral("pop|srv"));
+    EXPECT_EQ(loaded.ServerList(1).Username, QStringLiteral("u|ser"));
+    EXPECT_EQ(loaded.ServerList(1).Password, QStringLiteral("p|w"));
+    modReg::SaveServerList(loaded); // and again: nothing drifts
+    ProgramState third;
+    third.Protection = protection();
+    EXPECT_EQ(modReg::LoadServerList(third).Descriptions, QStringList({"Me|Home", "Behind"}));
+}
+
+TEST_F(Store, UnreadableRecordIsKeptAndTheAccountsBehindItSurviveASave)
+{
+    // An older store that wrote a "|" straight into a description.
+    WriteSetting("ServerList", "Server1", "First|s1|u1||1");
+    WriteSetting("ServerList", "Server2", "Me|Home|s2|u2|pw|1");
+    WriteSetting("ServerList", "Server3", "Third|s3|u3||0");
+    WriteSetting("ServerList", "Server4", "");
+    const auto r = modReg::LoadServerList(state);
+    EXPECT_EQ(r.Descriptions, QStringList({"First", "Third"}));
+    EXPECT_EQ(r.Unreadable, 1);
+    modReg::SaveServerList(state);
+    EXPECT_TRUE(raw(1).startsWith("First|"));
+    EXPECT_TRUE(raw(2).startsWith("Third|"));
+    EXPECT_EQ(raw(3), QStringLiteral("Me|Home|s2|u2|pw|1")) << "kept as it was";
+    EXPECT_EQ(raw(4), QString());
+    // Removing an account keeps the unreadable record too.
+    ProgramState next;
+    next.Protection = protection();
+    modReg::LoadServerList(next);
+    next.ServerList.Remove(1);
+    modReg::SaveServerList(next);
+    EXPECT_TRUE(raw(1).startsWith("Third|"));
+    EXPECT_EQ(raw(2), QStringLiteral("Me|Home|s2|u2|pw|1"));
+    EXPECT_EQ(raw(3), QString());
+}
+
+TEST_F(Store, SaveStopsWhenAPasswordCannotBeProtected)
+{
+    state.ServerList.Add(account("Home", "pw"));
+    modReg::SaveServerList(state);
+    const QString before = raw(1);
+    QFile blocker(home.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ProgramState broken;
+    broken.Protection = std::make_shared<nb::DataProtection>(
+        nullptr, std::make_unique<nb::KeyFileStore>(home.filePath("blocker/key")));
+    broken.ServerList.Add(account("Home", "new-secret"));
+    broken.CharXpos = 77;
+    modReg::SaveServerList(broken);
+    EXPECT_EQ(raw(1), before);
+    EXPECT_FALSE(storeBytes().contains("new-secret"));
+    EXPECT_NE(ReadSetting("Setup", "Xpos"), QStringLiteral("77"));
+}

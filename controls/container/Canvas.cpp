@@ -36,7 +36,7 @@ void Canvas::box(const QPoint& p1, const QPoint& p2, const QColor& color)
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(p1, p2).normalized());
+    p.drawRect(QRectF(QPointF(p1), QPointF(p2)).normalized());
 }
 
 void Canvas::text(const QPoint& at, const QString& s, const QFont& font, const QColor& color)

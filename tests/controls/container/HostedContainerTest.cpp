@@ -1,0 +1,71 @@
+#include "runtime/component/Component.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The host's view: the library found through the registry, instances made
+// from stored bags by class ID, nothing of the library linked or included.
+namespace {
+const QString kProgId = QStringLiteral("zephContainers.ZephContainer");
+constexpr nb::DispId kCaption = 0x6803000A;
+constexpr nb::DispId kHwnd = 0x60030020;
+constexpr nb::DispId kAutoSizeChildren = 0x6803000E;
+
+nb::PropertyBag parse(const char* text)
+{
+    auto r = nb::PropertyBagText::parse(QString::fromLatin1(text));
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    return r.bag;
+}
+} // namespace
+
+TEST(HostedContainer, NewMessagesWindowFromStoredBags)
+{
+    nb::TemporaryComponentRegistry reg;
+    ASSERT_TRUE(reg.registerLibraries(qEnvironmentVariable("NB_PLUGIN_DIR"), {QStringLiteral("zephcase")}));
+    const auto classId = nb::ComponentRegistry::classIdOf(kProgId);
+    ASSERT_TRUE(classId.has_value());
+
+    QWidget form;
+    form.resize(460, 260);
+    const nb::PropertyBag mainBag = parse("autosizechildrentype = 3\nautosizechildren = -1 'True\n");
+    const nb::PropertyBag topBag = parse("borderstyle = 4\ncaption = \"Messages\"\nautosizechildren = -1 'True\n");
+    const nb::PropertyBag bottomBag =
+        parse("borderstyle = 4\ncaption = \"Message Content\"\nautosizechildren = -1 'True\n");
+    auto zmain = nb::ComponentFactory::create(*classId, &form, &mainBag);
+    ASSERT_TRUE(zmain && zmain->widget());
+    auto ztop = nb::ComponentFactory::create(*classId, zmain->widget(), &topBag);
+    auto zbottom = nb::ComponentFactory::create(*classId, zmain->widget(), &bottomBag);
+    ztop->extender().setTop(0);
+    zbottom->extender().setTop(2000);
+    auto* list = new QWidget(ztop->widget());
+    list->show();
+    auto* body = new QWidget(zbottom->widget());
+    body->show();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    ztop->put(kCaption, QStringLiteral("There are 3 unread messages"));
+    EXPECT_EQ(ztop->get(kCaption).toString(), QStringLiteral("There are 3 unread messages"));
+    EXPECT_NE(zmain->call(kHwnd).toInt(), 0);
+    EXPECT_TRUE(zmain->get(kAutoSizeChildren).toBool());
+
+    for (QSize s : {QSize(420, 240), QSize(300, 400)}) {
+        zmain->extender().setWidth(s.width() * 15);
+        zmain->extender().setHeight(s.height() * 15);
+        QCoreApplication::processEvents();
+        const QRect t = ztop->widget()->geometry();
+        const QRect b = zbottom->widget()->geometry();
+        EXPECT_NEAR(t.height(), b.height(), 1);
+        EXPECT_LT(t.bottom(), b.top());
+        EXPECT_NEAR(t.width(), s.width() - 7, 1);
+        EXPECT_GT(list->y(), 10) << "below the caption bar";
+        EXPECT_NEAR(body->width(), b.width() - 7, 1);
+    }
+    form.grab().save(QDir(nbtest::outputDir(QStringLiteral("container"))).filePath(QStringLiteral("hosted.png")));
+    ztop.reset();
+    zbottom.reset();
+    zmain.reset();
+}

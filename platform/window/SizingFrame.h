@@ -14,6 +14,9 @@ public:
 
     explicit SizingFrame(QWidget* window);
     static SizingFrame* of(const QWidget* window);
+    // Takes the window's current size. A replaced window procedure may keep
+    // the window's resize to itself, so the procedure layer calls this too.
+    void follow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,7 +28,6 @@ protected:
 private:
     enum Edge { None = 0, Left = 1, Top = 2, Right = 4, Bottom = 8 };
     int edgesAt(const QPoint& pos) const;
-    void follow();
 
     int m_edges = None;
     QPoint m_pressGlobal;

@@ -1,6 +1,7 @@
 #include "platform/window/WindowProcedures.h"
 
 #include "platform/window/MessageTranslator.h"
+#include "platform/window/SizingFrame.h"
 #include "platform/window/WindowTable.h"
 
 #include <QEvent>
@@ -132,6 +133,11 @@ bool WindowProcedures::eventFilter(QObject* watched, QEvent* event)
     const auto message = MessageTranslator::translate(widget, event);
     if (!message)
         return false;
+    if (event->type() == QEvent::Resize) {
+        // The sizing frame is part of the window, not of its procedure.
+        if (SizingFrame* frame = SizingFrame::of(widget))
+            frame->follow();
+    }
     const int32_t current = it->current;
     struct Scope {
         QList<Delivery>& list;

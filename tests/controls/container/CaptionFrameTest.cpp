@@ -93,8 +93,11 @@ TEST_F(CaptionFrame, SizeableFrameComesAndGoesKeepingGeometry)
     c->move(12, 14);
     const QRect g = c->geometry();
     c->setSizeable(true);
-    EXPECT_NE(nb::SizingFrame::of(c), nullptr);
+    ASSERT_NE(nb::SizingFrame::of(c), nullptr);
     EXPECT_EQ(c->geometry(), g);
+    c->resize(300, 150); // WM_SIZE goes to the subscription; the frame still follows
+    EXPECT_EQ(nb::SizingFrame::of(c)->size(), QSize(300, 150));
+    c->resize(g.size());
     c->setSizeable(false);
     EXPECT_EQ(nb::SizingFrame::of(c), nullptr);
     EXPECT_EQ(c->geometry(), g);

@@ -5,3 +5,4 @@ target_link_libraries(nb_core PUBLIC nb_tray Qt6::Svg)
 target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/icons/nb_icons.qrc)
 # settings window, start at log-on, file chooser
 target_link_libraries(nb_core PUBLIC nb_shell nb_dialogs nb_pop3)
+target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/nb_forms_messages.qrc)

@@ -2,9 +2,12 @@
 
 #include "app/core/ProgramIcons.h"
 #include "app/core/ProgramState.h"
+#include "app/core/StoredControl.h"
 #include "app/core/modReg.h"
 #include "runtime/values/NumberText.h"
+#include "runtime/values/Rounding.h"
 #include "runtime/values/OleColor.h"
+#include "runtime/values/RuntimeError.h"
 #include "runtime/values/Twips.h"
 
 #include <QCloseEvent>
@@ -19,6 +22,9 @@
 
 namespace {
 const QString Setup = QStringLiteral("Setup");
+// The container control of the Zephcase library.
+const QString ZephContainerClassId = QStringLiteral("{5E2C7A10-3B4D-4F21-9C6E-0A8B7D3E1F01}");
+const QString ZephcaseLibrary = QStringLiteral("zephcase");
 constexpr int Columns = 5;
 // What the window's frame and caption take on the classic desktop, in twips;
 // the outer container is the window's outer size less these.
@@ -97,6 +103,55 @@ frmMessages::frmMessages(ProgramState& state, std::function<void()> normalTrayIc
     mono.setPointSizeF(9.75);
     txtBody->setFont(mono);
 
+    if (!createContainers())
+        createStandIns();
+
+    Form_Load();
+}
+
+frmMessages::~frmMessages()
+{
+    // Inner containers first: they live inside the outer one's window.
+    m_zephBottom.reset();
+    m_zephTop.reset();
+    m_zephMain.reset();
+}
+
+bool frmMessages::createContainers()
+{
+    try {
+        auto main = StoredControl::create(ZephContainerClassId, ZephcaseLibrary,
+                                          QStringLiteral(":/nimbrelle/forms/frmMessages.Zephmain.bag"), this);
+        auto top = StoredControl::create(ZephContainerClassId, ZephcaseLibrary,
+                                         QStringLiteral(":/nimbrelle/forms/frmMessages.Zephtop.bag"), main->widget());
+        auto bottom = StoredControl::create(ZephContainerClassId, ZephcaseLibrary,
+                                            QStringLiteral(":/nimbrelle/forms/frmMessages.Zephbottom.bag"),
+                                            main->widget());
+        // Stacked in the order of their tops.
+        bottom->hosted().extender().setTop(1508);
+        lvMessages->setParent(top->widget());
+        lvMessages->show();
+        txtBody->setParent(bottom->widget());
+        txtBody->show();
+        m_zephMain = std::move(main);
+        m_zephTop = std::move(top);
+        m_zephBottom = std::move(bottom);
+        Zephmain = m_zephMain->widget();
+        Zephtop = m_zephTop->widget();
+        Zephbottom = m_zephBottom->widget();
+        Zephmain->setObjectName(QStringLiteral("Zephmain"));
+        Zephtop->setObjectName(QStringLiteral("Zephtop"));
+        Zephbottom->setObjectName(QStringLiteral("Zephbottom"));
+        return true;
+    } catch (const nb::RuntimeError&) {
+        lvMessages->setParent(nullptr);
+        txtBody->setParent(nullptr);
+        return false;
+    }
+}
+
+void frmMessages::createStandIns()
+{
     Zephmain = new QWidget(this);
     Zephmain->setObjectName(QStringLiteral("Zephmain"));
     auto* mainLay = new QVBoxLayout(Zephmain);
@@ -105,11 +160,7 @@ frmMessages::frmMessages(ProgramState& state, std::function<void()> normalTrayIc
     Zephbottom = frameWith(Zephmain, txtBody, nullptr, QStringLiteral("Message Content"));
     mainLay->addWidget(Zephtop, 1);
     mainLay->addWidget(Zephbottom, 1);
-
-    Form_Load();
 }
-
-frmMessages::~frmMessages() = default;
 
 void frmMessages::Form_Load()
 {
@@ -170,17 +221,32 @@ void frmMessages::Form_Resize()
         return;
     const double w = std::max(0.0, outerWidthTwips() - FrameWidthTwips);
     const double h = std::max(0.0, outerHeightTwips() - FrameHeightTwips);
-    Zephmain->setGeometry(0, 0, nb::Twips::toPixelsX(w), nb::Twips::toPixelsY(h));
+    if (m_zephMain) {
+        // Through the host's placement of the control.
+        nb::Extender& placement = m_zephMain->hosted().extender();
+        placement.setWidth(int(nb::Rounding::roundHalfEven(w)));
+        placement.setHeight(int(nb::Rounding::roundHalfEven(h)));
+    } else {
+        Zephmain->setGeometry(0, 0, nb::Twips::toPixelsX(w), nb::Twips::toPixelsY(h));
+    }
 }
 
 void frmMessages::setTopCaption(const QString& caption)
 {
-    if (m_topCaption)
-        m_topCaption->setText(caption);
+    try {
+        if (m_zephTop)
+            m_zephTop->put(QStringLiteral("Caption"), caption);
+        else if (m_topCaption)
+            m_topCaption->setText(caption);
+    } catch (const nb::RuntimeError&) {
+        // Steps of SetupForm fail on their own.
+    }
 }
 
-QString frmMessages::topCaption() const
+QString frmMessages::topCaption()
 {
+    if (m_zephTop)
+        return m_zephTop->get(QStringLiteral("Caption")).toString();
     return m_topCaption ? m_topCaption->text() : QString();
 }
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class ProgramState;
+class StoredControl;
 class QLabel;
 class QPlainTextEdit;
 class QTableWidget;
@@ -35,12 +37,16 @@ public:
 
     QTableWidget* lvMessages = nullptr;
     QPlainTextEdit* txtBody = nullptr;
+    // The three containers' windows. They are ZephContainer controls made
+    // from their stored bags; when that library cannot be had, plain frames
+    // stand in so the messages can still be read.
     QWidget* Zephmain = nullptr;
     QWidget* Zephtop = nullptr;
     QWidget* Zephbottom = nullptr;
+    bool hostsContainers() const { return m_zephMain != nullptr; }
 
     // The upper frame's caption.
-    QString topCaption() const;
+    QString topCaption();
     // The row's key ("K1", "K2", ...).
     QString rowKey(int row) const;
 
@@ -65,9 +71,14 @@ private:
     void setTopCaption(const QString& caption);
     void readGeometry();
     void keepOnScreen();
+    bool createContainers();
+    void createStandIns();
     QSize frameExtra() const;
 
     ProgramState& m_state;
     std::function<void()> m_normalTrayIcon;
-    QLabel* m_topCaption = nullptr;
+    std::unique_ptr<StoredControl> m_zephMain;
+    std::unique_ptr<StoredControl> m_zephTop;
+    std::unique_ptr<StoredControl> m_zephBottom;
+    QLabel* m_topCaption = nullptr; // stand-in frames only
 };

@@ -1,6 +1,7 @@
 #include "app/core/ProgramState.h"
 #include "app/core/frmMessages.h"
 #include "app/core/modReg.h"
+#include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/values/Twips.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,6 +34,7 @@ protected:
     {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        ASSERT_TRUE(registry.registerLibraries(qEnvironmentVariable("NB_PLUGIN_DIR"), {QStringLiteral("zephcase")}));
     }
     frmMessages& open()
     {
@@ -49,6 +51,7 @@ protected:
     static int px(double twips) { return nb::Twips::toPixelsX(twips); }
 
     QTemporaryDir config;
+    nb::TemporaryComponentRegistry registry;
     ProgramState state;
     std::unique_ptr<frmMessages> window;
     int normalIcons = 0;
@@ -73,6 +76,28 @@ INSTANTIATE_TEST_SUITE_P(Counts, FrmMessagesCaption,
                          ::testing::Values(CaptionCase{0, "There are 0 unread messages"},
                                            CaptionCase{1, "There is 1 unread message"},
                                            CaptionCase{3, "There are 3 unread messages"}));
+
+TEST_F(FrmMessagesTest, ThreeContainersFrameTheListAndTheBody)
+{
+    addMails(2);
+    frmMessages& w = open();
+    w.SetupForm();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(w.hostsContainers());
+    for (QWidget* c : {w.Zephmain, w.Zephtop, w.Zephbottom})
+        EXPECT_STREQ(c->metaObject()->className(), "zephContainers::ZephContainer");
+    EXPECT_EQ(w.Zephtop->parentWidget(), w.Zephmain);
+    EXPECT_EQ(w.Zephbottom->parentWidget(), w.Zephmain);
+    EXPECT_EQ(w.lvMessages->parentWidget(), w.Zephtop);
+    EXPECT_EQ(w.txtBody->parentWidget(), w.Zephbottom);
+    // Stacked with equal heights, each child filling its frame below the caption bar.
+    EXPECT_LT(w.Zephtop->geometry().bottom(), w.Zephbottom->geometry().top());
+    EXPECT_NEAR(w.Zephtop->height(), w.Zephbottom->height(), 2);
+    EXPECT_GT(w.lvMessages->height(), w.Zephtop->height() / 2);
+    EXPECT_GT(w.lvMessages->y(), 0);
+    EXPECT_EQ(w.topCaption(), QStringLiteral("There are 2 unread messages"));
+}
 
 TEST_F(FrmMessagesTest, RowsShowTheRecordsWithTheirKeys)
 {

@@ -4,6 +4,7 @@
 #include "app/core/frmDummy.h"
 #include "app/core/frmHelp.h"
 #include "app/core/frmMessages.h"
+#include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/forms/MsgBoxInterceptor.h"
 #include "runtime/values/Twips.h"
 #include "tests/app/core/tray/RecordingArea.h"
@@ -26,6 +27,7 @@ protected:
     {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        ASSERT_TRUE(registry.registerLibraries(qEnvironmentVariable("NB_PLUGIN_DIR"), {QStringLiteral("zephcase")}));
         form = std::make_unique<frmDummy>(state, area);
         form->Calls.CheckMail = [this] { log << QStringLiteral("CheckMail %1").arg(state.CheckMinutes); };
         form->Calls.ExitProgram = [this] { log << QStringLiteral("ExitProgram"); };
@@ -60,6 +62,7 @@ protected:
     }
 
     QTemporaryDir config;
+    nb::TemporaryComponentRegistry registry;
     ProgramState state;
     RecordingArea area;
     std::unique_ptr<frmDummy> form;
@@ -351,12 +354,18 @@ TEST_F(FrmDummyTest, ShowMessagesOpensTheWindowModally)
     state.NewMailPending = true;
     state.NewMessages.Add(clsNewMail{QString(), "a@example.org", "Hello", "today", "body", "12", "?", "id1"});
     bool wasModal = false;
-    QTimer::singleShot(0, [&] {
+    // Polled: the containers process events while the window is being made.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         frmMessages* w = form->messagesIfLoaded();
-        QTRY_VERIFY_WITH_TIMEOUT(w && w->isVisible(), 5000);
+        if (!w || !w->isVisible())
+            return;
+        poll.stop();
         wasModal = w->isModal() && QApplication::activeModalWidget() == w;
         w->close();
     });
+    poll.start();
     form->mnuShow->trigger();
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(form->messagesIfLoaded()->isVisible());

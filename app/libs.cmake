@@ -6,3 +6,11 @@ target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/icons/nb_icons.qr
 # settings window, start at log-on, file chooser
 target_link_libraries(nb_core PUBLIC nb_shell nb_dialogs nb_pop3)
 target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/nb_forms_messages.qrc)
+# The settings window's stored panel descriptions; its panels come from the
+# panel library beside the program.
+target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/nb_forms_settings.qrc)
+if(TARGET glimmet)
+  add_dependencies(nb_core glimmet)
+endif()
+# connectivity layer for the online test
+target_link_libraries(nb_core PUBLIC nb_net)

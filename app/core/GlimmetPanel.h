@@ -2,22 +2,35 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
-// One panel control of a form, made from its stored description. The form
-// only brings it to the front (ZOrder 0) and switches Enabled; everything
-// else is in the stored property bag.
+namespace nb {
+class HostedControl;
+}
+
+// One panel control of a form, made by its class from the stored property
+// bag the program keeps as a resource. The form only brings it to the front
+// (ZOrder 0) and switches Enabled; everything else is in the stored bag.
+// When the panel library cannot be had, a plain etched frame stands in, so
+// the window still works.
 class GlimmetPanel
 {
 public:
-    // `bagResource`: the stored description, e.g. ":/forms/frmMain/Glimmet0.bag".
+    static inline const QString ProgId = QStringLiteral("GlimmetControl.Glimmet");
+    static inline const QString Library = QStringLiteral("glimmet");
+
+    // `bagResource`: e.g. ":/nimbrelle/forms/frmMain.Glimmet0.bag".
     GlimmetPanel(QWidget* parent, const QString& name, const QString& bagResource);
+    ~GlimmetPanel();
 
     QWidget* widget() const { return m_widget; }
+    bool isHosted() const { return m_hosted != nullptr; }
     // 0 brings the panel to the front of its siblings, 1 sends it to the back.
     void ZOrder(int position);
     void setEnabled(bool on);
     bool isEnabled() const;
 
 private:
+    std::unique_ptr<nb::HostedControl> m_hosted;
     QPointer<QWidget> m_widget;
 };

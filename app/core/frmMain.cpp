@@ -1,6 +1,7 @@
 #include "app/core/frmMain.h"
 
 #include "app/core/LoadSettings.h"
+#include "app/core/ProgramIcons.h"
 #include "app/core/ProgramState.h"
 #include "app/core/frmServerSetup.h"
 #include "app/core/mCmnDlg.h"
@@ -83,7 +84,7 @@ QLabel* borderedLabel(QWidget* parent, const QString& name, int left, int top, i
 QLabel* picture(QWidget* parent, const QString& name, int left, int top)
 {
     auto* p = make<QLabel>(parent, name, left, top, 480, 480);
-    const QPixmap pm = QIcon(QStringLiteral(":/nimbrelle/icons/tray-idle.svg")).pixmap(32, 32);
+    const QPixmap pm = ProgramIcons::window().pixmap(32, 32);
     p->setPixmap(pm);
     p->setAlignment(Qt::AlignCenter);
     return p;
@@ -135,13 +136,17 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     TabStrip1->setDrawBase(false);
     TabStrip1->setUsesScrollButtons(false);
     // Five tabs fit the fixed width only with the classic narrow padding.
-    TabStrip1->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 6px; }"));
+    TabStrip1->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 2px 5px; margin-right: 1px; border: 1px solid palette(mid); border-bottom: none;"
+        " border-top-left-radius: 3px; border-top-right-radius: 3px; background: palette(button); }"
+        "QTabBar::tab:selected { background: palette(window); margin-top: 0px; }"
+        "QTabBar::tab:!selected { margin-top: 2px; }"));
     for (const char* t : {"Mail Accounts", "Options", "Character", "Speech", "TimeSync"})
         TabStrip1->addTab(QString::fromLatin1(t));
 
     for (int i = 0; i < 5; ++i) {
         Glimmet[i] = std::make_unique<GlimmetPanel>(this, QStringLiteral("Glimmet%1").arg(i),
-                                                    QStringLiteral(":/forms/frmMain/Glimmet%1.bag").arg(i));
+                                                    QStringLiteral(":/nimbrelle/forms/frmMain.Glimmet%1.bag").arg(i));
         place(Glimmet[i]->widget(), 157, 405, 4575, 2415);
     }
     buildMailAccounts(Glimmet[0]->widget());
@@ -212,7 +217,7 @@ void frmMain::buildMailAccounts(QWidget* page)
     cmdChange->setEnabled(false);
     chkExtra = check(page, QStringLiteral("chkExtra"), QStringLiteral("Check Other"), 120, 1230, 1600);
 
-    fraMAPI = std::make_unique<GlimmetPanel>(page, QStringLiteral("fraMAPI"), QStringLiteral(":/forms/frmMain/fraMAPI.bag"));
+    fraMAPI = std::make_unique<GlimmetPanel>(page, QStringLiteral("fraMAPI"), QStringLiteral(":/nimbrelle/forms/frmMain.fraMAPI.bag"));
     place(fraMAPI->widget(), 120, 1500, 4335, 810);
     QWidget* fra = fraMAPI->widget();
     optMAPI = make<QRadioButton>(fra, QStringLiteral("optMAPI"), 120, 120, 1560, 255);
@@ -248,7 +253,7 @@ void frmMain::buildOptions(QWidget* page)
     chkCheckCon = check(page, QStringLiteral("chkCheckCon"), QStringLiteral("Smart Online-Check"), 120, 1350, 2200);
     chkRandomWisdom = check(page, QStringLiteral("chkRandomWisdom"), QStringLiteral("Random Quotes"), 2940, 135, 1515);
 
-    fraRandom = std::make_unique<GlimmetPanel>(page, QStringLiteral("fraRandom"), QStringLiteral(":/forms/frmMain/fraRandom.bag"));
+    fraRandom = std::make_unique<GlimmetPanel>(page, QStringLiteral("fraRandom"), QStringLiteral(":/nimbrelle/forms/frmMain.fraRandom.bag"));
     place(fraRandom->widget(), 2940, 450, 1515, 1020);
     QWidget* fra = fraRandom->widget();
     auto* lblInterval = label(fra, QStringLiteral("lblInterval"), QStringLiteral("Interval"), 60, 60, 1395);
@@ -284,8 +289,8 @@ void frmMain::buildOptions(QWidget* page)
 
 void frmMain::buildCharacter(QWidget* page)
 {
-    label(page, QStringLiteral("lblCurrentChar"), QStringLiteral("Currently Selected Character :"), 120, 150, 2220);
-    lblCharname = borderedLabel(page, QStringLiteral("lblCharname"), 2400, 120, 2055);
+    label(page, QStringLiteral("lblCurrentChar"), QStringLiteral("Currently Selected Character :"), 120, 150, 2460);
+    lblCharname = borderedLabel(page, QStringLiteral("lblCharname"), 2640, 120, 1815);
     lblCharname->setText(QStringLiteral("<None>"));
     lblCharname->setAlignment(Qt::AlignCenter);
     chkAlwaysShowAgent =
@@ -354,19 +359,19 @@ void frmMain::buildTimeSync(QWidget* page)
     optInternetSync = make<QRadioButton>(page, QStringLiteral("optInternetSync"), 2280, 510, 2000, 255);
     optInternetSync->setText(QStringLiteral("Internet Sync"));
     optInternetSync->setChecked(true);
-    label(page, QStringLiteral("lblTimeServer"), QStringLiteral("NT-TimeServer :"), 120, 900, 1560);
-    txtTimeServer = edit(page, QStringLiteral("txtTimeServer"), 1740, 870, 2715);
+    label(page, QStringLiteral("lblTimeServer"), QStringLiteral("NT-TimeServer :"), 120, 900, 1740);
+    txtTimeServer = edit(page, QStringLiteral("txtTimeServer"), 1920, 870, 2535);
     txtTimeServer->setEnabled(false);
-    label(page, QStringLiteral("lblInternetServer"), QStringLiteral("Internet TimeServer :"), 120, 1260, 1560);
-    cmbTimeServerList = make<QComboBox>(page, QStringLiteral("cmbTimeServerList"), 1740, 1230, 2715, 315);
+    label(page, QStringLiteral("lblInternetServer"), QStringLiteral("Internet TimeServer :"), 120, 1260, 1740);
+    cmbTimeServerList = make<QComboBox>(page, QStringLiteral("cmbTimeServerList"), 1920, 1230, 2535, 315);
     cmbTimeServerList->setEditable(true);
     cmbTimeServerList->setInsertPolicy(QComboBox::NoInsert);
     cmbTimeServerList->setEnabled(false);
     setBackColour(cmbTimeServerList, ListColour);
-    label(page, QStringLiteral("lblSyncEvery"), QStringLiteral("Synchronize Time Every :"), 120, 1680, 1560);
-    txtTimeSyncInterval = edit(page, QStringLiteral("txtTimeSyncInterval"), 1740, 1650, 600);
+    label(page, QStringLiteral("lblSyncEvery"), QStringLiteral("Synchronize Time Every :"), 120, 1680, 1800);
+    txtTimeSyncInterval = edit(page, QStringLiteral("txtTimeSyncInterval"), 1980, 1650, 600);
     txtTimeSyncInterval->setText(QStringLiteral("240"));
-    label(page, QStringLiteral("lblSyncMinutes"), QStringLiteral("minutes"), 2400, 1680, 700);
+    label(page, QStringLiteral("lblSyncMinutes"), QStringLiteral("minutes"), 2640, 1680, 700);
     Picture2 = picture(page, QStringLiteral("Picture2"), 3900, 1770);
 
     for (QWidget* w : std::initializer_list<QWidget*>{txtInterval, txtTimeout, txtEmailProgram, txtTimeServer,

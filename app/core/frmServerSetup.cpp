@@ -47,7 +47,7 @@ frmServerSetup::frmServerSetup(frmMain& owner)
     setFixedSize(nb::Twips::toPixelsX(4620), nb::Twips::toPixelsY(2820));
 
     Glimmet1 = std::make_unique<GlimmetPanel>(this, QStringLiteral("Glimmet1"),
-                                              QStringLiteral(":/forms/frmServerSetup/Glimmet1.bag"));
+                                              QStringLiteral(":/nimbrelle/forms/frmServerSetup.Glimmet1.bag"));
     place(Glimmet1->widget(), 120, 60, 4380, 2640);
     QWidget* fra = Glimmet1->widget();
 

@@ -2,6 +2,10 @@
 
 #include "platform/settings/SettingsStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTest>
 
 EnvOverride::EnvOverride(const char* name, const QString& value)
@@ -23,10 +27,39 @@ EnvOverride::~EnvOverride()
         qunsetenv(m_name.constData());
 }
 
+namespace {
+// The store syncs every write to disk; a memory file system keeps the many
+// small writes of these tests quick.
+QString scratchTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/nb-settings-XXXXXX");
+}
+
+// Qt keeps its own settings (the file dialog's state) under a path it fixes
+// on first use; point it at a folder of this run that outlives the
+// application object.
+class QtOwnSettings : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static QTemporaryDir dir(scratchTemplate());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    }
+};
+[[maybe_unused]] ::testing::Environment* const qtOwnSettings = ::testing::AddGlobalTestEnvironment(new QtOwnSettings);
+
+} // namespace
+
 SettingsFixture::SettingsFixture()
-    : xdg("XDG_CONFIG_HOME", home.path() + QStringLiteral("/config"))
+    : home(scratchTemplate())
+    , xdg("XDG_CONFIG_HOME", home.path() + QStringLiteral("/config"))
     , dbus("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus"))
 {
+    EXPECT_TRUE(registry.registerLibraries(QCoreApplication::applicationDirPath(), {QStringLiteral("glimmet")}));
     state = std::make_unique<ProgramState>();
     state->WisdomInterval = 30;
     form = std::make_unique<frmMain>(*state);

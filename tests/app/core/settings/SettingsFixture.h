@@ -4,6 +4,7 @@
 #include "app/core/frmMain.h"
 #include "app/core/modReg.h"
 #include "platform/pop3/Pop3Control.h"
+#include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/forms/MsgBoxInterceptor.h"
 
 #include <QTemporaryDir>
@@ -42,6 +43,7 @@ public:
     QTemporaryDir home;
     EnvOverride xdg;
     EnvOverride dbus; // no keyring: the key file in the temporary config home
+    nb::TemporaryComponentRegistry registry;
     nb::MsgBoxInterceptor boxes;
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<frmMain> form;

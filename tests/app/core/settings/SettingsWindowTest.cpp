@@ -489,3 +489,12 @@ TEST_F(SettingsWindowTest, ScreenshotOfEveryPage)
         ASSERT_TRUE(form->grab().save(file)) << file.toStdString();
     }
 }
+
+TEST_F(SettingsWindowTest, PagesAndFramesArePanelControls)
+{
+    for (const auto& page : form->Glimmet)
+        EXPECT_TRUE(page->isHosted());
+    EXPECT_TRUE(form->fraMAPI->isHosted());
+    EXPECT_TRUE(form->fraRandom->isHosted());
+    EXPECT_FALSE(form->Picture1->pixmap().isNull());
+}

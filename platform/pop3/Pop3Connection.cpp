@@ -10,6 +10,14 @@ namespace nb {
 namespace {
 // Bounds what the socket holds in memory while a large message streams in.
 constexpr qint64 SocketBufferSize = 256 * 1024;
+
+// Reading the system's CA store takes a good part of a second; once per
+// process is enough.
+const QList<QSslCertificate>& systemCas()
+{
+    static const QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+    return cas;
+}
 } // namespace
 
 Pop3Connection::Pop3Connection() = default;
@@ -57,8 +65,10 @@ Pop3Result Pop3Connection::open(const QString& host, quint16 port, bool implicit
     m_socket->setReadBufferSize(SocketBufferSize);
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // Without extra CAs Qt looks the system's CAs up as it needs them; adding
+    // any turns that off, so the system's list is then given in full.
     if (!m_extraCas.isEmpty())
-        conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCas);
+        conf.setCaCertificates(systemCas() + m_extraCas);
     m_socket->setSslConfiguration(conf);
     QObject::connect(m_socket.get(), &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
         QStringList texts;
@@ -68,6 +78,8 @@ Pop3Result Pop3Connection::open(const QString& host, quint16 port, bool implicit
     });
 
     QSslSocket* s = m_socket.get();
+    // Commands are small and each waits for its answer.
+    s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     Pop3Result r;
     if (implicitTls) {
         s->connectToHostEncrypted(host, port);
@@ -118,9 +130,9 @@ Pop3Result Pop3Connection::writeLine(const QByteArray& line)
 {
     if (!isOpen())
         return fail(Pop3NotConnected, QStringLiteral("Not connected"));
-    m_socket->write(line);
-    m_socket->write("\r\n", 2);
-    // Written bytes leave in the event loop; the reply wait runs it.
+    m_socket->write(line + "\r\n");
+    // Out now rather than on the next turn of the event loop.
+    m_socket->flush();
     return Pop3Ok;
 }
 

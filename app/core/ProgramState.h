@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <QSet>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,7 @@ public:
     nb::Collection<SList> ServerList;        // accounts, mirrors cmbServerList
     nb::Collection<clsNewMail> NewMessages;  // new-mail list
     nb::Collection<clsmID> KnownIDs;         // IDs seen this run; never cleared
+    QSet<QString> KnownIDIndex;              // the same IDs, for the known-ID test (KnownIds)
 
     // --- start-up, exit, mail check ---------------------------------------
     bool StartingUp = false;
@@ -69,6 +71,11 @@ public:
     // Stored account records that could not be read; written back behind the
     // accounts by SaveServerList so they are never lost.
     QStringList KeptServerRecords;
+    // Password fields in the protected form that no key of the user opened at
+    // the load (keyring away, key gone). While an account still holds such a
+    // field it is saved back unchanged, never sealed again as if it were the
+    // password, so it opens once the key is back.
+    QStringList UnopenedPasswordFields;
     // The user's password protection; made on first use by modReg.
     std::shared_ptr<nb::DataProtection> Protection;
 };

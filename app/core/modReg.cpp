@@ -40,6 +40,7 @@ ServerListLoad LoadServerList(ProgramState& state)
     state.ServerList.Clear();
     state.NewMessages.Clear();
     state.KeptServerRecords.clear();
+    state.UnopenedPasswordFields.clear();
     const nb::SettingsStore store = nb::SettingsStore::forUser();
     for (int n = 1;; ++n) {
         const QString value = store.value(kServerList, serverKey(n)).value_or(QString());
@@ -54,6 +55,8 @@ ServerListLoad LoadServerList(ProgramState& state)
             continue;
         }
         SList account = p.account;
+        if (nb::PasswordField::isUnopened(account.Password, protection(state)))
+            state.UnopenedPasswordFields.append(account.Password);
         account.Password = nb::PasswordField::fromField(account.Password, protection(state));
         result.Descriptions.append(account.Description);
         state.ServerList.Add(std::move(account));
@@ -66,7 +69,9 @@ void SaveServerList(ProgramState& state)
     nb::SettingsStore store = nb::SettingsStore::forUser();
     int n = 0;
     for (const SList& account : state.ServerList) {
-        const auto field = nb::PasswordField::toField(account.Password, protection(state));
+        const auto field = state.UnopenedPasswordFields.contains(account.Password)
+            ? std::optional<QString>(account.Password)
+            : nb::PasswordField::toField(account.Password, protection(state));
         if (!field)
             return; // never store a password in clear
         if (!store.setValue(kServerList, serverKey(++n), AccountRecord::join(account, *field)))

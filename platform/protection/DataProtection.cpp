@@ -49,7 +49,7 @@ std::optional<QByteArray> seal(const QByteArray& key, const QByteArray& plain)
 
 std::optional<QByteArray> open(const QByteArray& key, const QByteArray& data)
 {
-    if (data.size() < 1 + kNonceSize + kTagSize || data[0] != kVersion)
+    if (!DataProtection::looksProtected(data))
         return std::nullopt;
     const QByteArray nonce = data.mid(1, kNonceSize);
     const QByteArray body = data.mid(1 + kNonceSize, data.size() - 1 - kNonceSize - kTagSize);
@@ -151,6 +151,11 @@ std::optional<QByteArray> DataProtection::protect(const QByteArray& plain)
     if (!key)
         return std::nullopt;
     return seal(*key, plain);
+}
+
+bool DataProtection::looksProtected(const QByteArray& data)
+{
+    return data.size() >= 1 + kNonceSize + kTagSize && data[0] == kVersion;
 }
 
 std::optional<QByteArray> DataProtection::unprotect(const QByteArray& data)

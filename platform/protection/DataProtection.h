@@ -25,6 +25,8 @@ public:
     std::optional<QByteArray> protect(const QByteArray& plain);
     // nullopt when the data does not open under any of the user's keys.
     std::optional<QByteArray> unprotect(const QByteArray& data);
+    // Whether the bytes have the layout protect() gives (whoever's key it was).
+    static bool looksProtected(const QByteArray& data);
 
 private:
     void loadKeys();

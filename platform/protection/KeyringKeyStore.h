@@ -10,7 +10,7 @@ class KeyringKeyStore : public SecretKeyStore {
 public:
     explicit KeyringKeyStore(QString service = QStringLiteral("Nimbrelle"),
                              QString account = QStringLiteral("password-key"),
-                             int timeoutMs = 3000);
+                             int timeoutMs = 5000);
     Lookup read() override;
     bool write(const QByteArray& key) override;
     bool remove() override;

@@ -26,6 +26,14 @@ QString fromUtf16le(const QByteArray& b)
 }
 } // namespace
 
+bool PasswordField::isUnopened(const QString& field, DataProtection& protection)
+{
+    if (!isStandardBase64(field))
+        return false;
+    const QByteArray data = QByteArray::fromBase64(field.toLatin1());
+    return DataProtection::looksProtected(data) && !protection.unprotect(data);
+}
+
 bool PasswordField::isStandardBase64(const QString& text)
 {
     if (text.isEmpty() || text.size() % 4 != 0)

@@ -15,6 +15,9 @@ public:
     // stored in clear, so the caller keeps the old field.
     static std::optional<QString> toField(const QString& password, DataProtection& protection);
     static QString fromField(const QString& field, DataProtection& protection);
+    // A field in the protected layout that none of the user's keys opens (its
+    // key is away or gone). fromField gives such a field back as it is.
+    static bool isUnopened(const QString& field, DataProtection& protection);
     static bool isStandardBase64(const QString& text);
 };
 

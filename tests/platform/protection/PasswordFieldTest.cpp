@@ -67,12 +67,16 @@ INSTANTIATE_TEST_SUITE_P(Table, PlainField, ::testing::Values(
     u"hunter2", u"secret!", u"QUJDRA==", u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", u"abcd", u"ab=c", u"a b c d",
     u"====", u"QUJD\nRA==", u"QUJDRA=", u"Zm9v-_8=", u"AQ=="));
 
-TEST_F(Field, FieldOfAnotherUserIsTakenAsPlain)
+TEST_F(Field, FieldOfAnotherUserIsTakenAsPlainAndKnownAsUnopened)
 {
     const QString field = *PasswordField::toField(QStringLiteral("mine"), *protection);
     QTemporaryDir other;
     DataProtection otherUser(nullptr, std::make_unique<nb::KeyFileStore>(other.filePath("key")));
     EXPECT_EQ(PasswordField::fromField(field, otherUser), field);
+    EXPECT_TRUE(PasswordField::isUnopened(field, otherUser));
+    EXPECT_FALSE(PasswordField::isUnopened(field, *protection));
+    for (const char* plain : {"hunter2", "QUJDRA==", "", "AAAA"})
+        EXPECT_FALSE(PasswordField::isUnopened(QString::fromLatin1(plain), otherUser)) << plain;
 }
 
 struct B64Case {

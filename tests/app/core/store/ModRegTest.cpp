@@ -208,6 +208,37 @@ TEST_F(Store, UnreadableRecordIsKeptAndTheAccountsBehindItSurviveASave)
     EXPECT_EQ(raw(3), QString());
 }
 
+// Protected fields whose key is away (keyring not answering, key deleted) are
+// written back as they are, not sealed again as if they were the password.
+TEST_F(Store, FieldThatNoKeyOpensSurvivesSavesUntilTheKeyIsBack)
+{
+    state.ServerList.Add(account("Home", "real-secret"));
+    state.ServerList.Add(account("Work", "other-secret"));
+    modReg::SaveServerList(state);
+    const QString homeField = raw(1).split(u'|')[3];
+
+    QTemporaryDir elsewhere; // a run where this user's key cannot be had
+    ProgramState keyAway;
+    keyAway.Protection = std::make_shared<nb::DataProtection>(
+        nullptr, std::make_unique<nb::KeyFileStore>(elsewhere.filePath("key")));
+    modReg::LoadServerList(keyAway);
+    ASSERT_EQ(keyAway.ServerList.Count(), 2);
+    EXPECT_EQ(keyAway.ServerList(1).Password, homeField);
+    keyAway.ServerList(2).Password = QStringLiteral("typed-anew"); // the user re-enters one
+    modReg::SaveServerList(keyAway);
+    EXPECT_EQ(raw(1).split(u'|')[3], homeField);
+
+    ProgramState back;
+    back.Protection = protection();
+    modReg::LoadServerList(back);
+    EXPECT_EQ(back.ServerList(1).Password, QStringLiteral("real-secret"));
+    ProgramState other;
+    other.Protection = std::make_shared<nb::DataProtection>(
+        nullptr, std::make_unique<nb::KeyFileStore>(elsewhere.filePath("key")));
+    modReg::LoadServerList(other);
+    EXPECT_EQ(other.ServerList(2).Password, QStringLiteral("typed-anew"));
+}
+
 TEST_F(Store, SaveStopsWhenAPasswordCannotBeProtected)
 {
     state.ServerList.Add(account("Home", "pw"));

@@ -1,46 +1,14 @@
 #include "platform/window/AsyncKeyState.h"
 
-#include <QApplication>
-#include <QMouseEvent>
+#include <QGuiApplication>
 
 namespace nb {
 
-AsyncKeyState& AsyncKeyState::instance()
-{
-    static AsyncKeyState* state = new AsyncKeyState; // lives as long as the process
-    state->watch();
-    return *state;
-}
-
-void AsyncKeyState::watch()
-{
-    if (!m_watching && qApp) {
-        qApp->installEventFilter(this);
-        m_watching = true;
-    }
-}
-
-bool AsyncKeyState::eventFilter(QObject*, QEvent* event)
-{
-    // Mouse events reach every widget on their way: the buttons they carry
-    // are the freshest state there is, also for synthesised input.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        m_buttons = static_cast<QMouseEvent*>(event)->buttons();
-        break;
-    default:
-        break;
-    }
-    return false;
-}
-
 int16_t AsyncKeyState::get(int vk)
 {
-    AsyncKeyState& s = instance();
-    const Qt::MouseButtons buttons = s.m_buttons | QGuiApplication::mouseButtons();
+    // The application's own button state follows every press and release it
+    // is told about, synthesised input included.
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
     bool down = false;
     switch (vk) {

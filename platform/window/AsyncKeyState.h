@@ -1,13 +1,11 @@
 #pragma once
-#include <QObject>
 #include <cstdint>
 
 namespace nb {
 
 // Whether a mouse button or modifier key is held down right now, asked the
 // classic way: 0x8000 (as a 16-bit value) when down, 0 when up.
-class AsyncKeyState : public QObject {
-    Q_OBJECT
+class AsyncKeyState {
 public:
     static constexpr int VkLButton = 1;
     static constexpr int VkRButton = 2;
@@ -17,17 +15,7 @@ public:
     static constexpr int VkMenu = 0x12;
     static constexpr int16_t Down = int16_t(-32768); // 0x8000
 
-    static AsyncKeyState& instance();
     static int16_t get(int virtualKey);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    AsyncKeyState() = default;
-    void watch();
-    bool m_watching = false;
-    Qt::MouseButtons m_buttons;
 };
 
 } // namespace nb

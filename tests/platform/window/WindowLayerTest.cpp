@@ -1,5 +1,7 @@
 #include "platform/window/AsyncKeyState.h"
 #include "platform/window/EdgePainter.h"
+#include "platform/window/MessageTranslator.h"
+#include "platform/window/PointerClip.h"
 #include "platform/window/SizingFrame.h"
 #include "platform/window/WindowGeometry.h"
 #include "platform/window/WindowMessages.h"
@@ -7,7 +9,13 @@
 #include "platform/window/WindowStyle.h"
 #include "platform/window/WindowTable.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <functional>
+#include <memory>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -198,4 +206,79 @@ TEST(EdgePainter, EtchedFrameDrawsTwoRings)
     EXPECT_EQ(img.pixelColor(1, 5), QColor(Qt::yellow)) << "inner raised: highlight top-left";
     EXPECT_EQ(img.pixelColor(19, 5), QColor(Qt::yellow)) << "outer sunken: highlight bottom-right";
     EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
+}
+
+struct TranslationCase {
+    const char* name;
+    std::function<QEvent*()> make;
+    uint32_t msg;
+    int32_t wParam;
+    int32_t lParam;
+};
+
+class Translation : public ::testing::TestWithParam<TranslationCase> {};
+
+TEST_P(Translation, QtEventBecomesTheClassicMessage)
+{
+    QWidget w;
+    w.resize(80, 60);
+    std::unique_ptr<QEvent> e(GetParam().make());
+    const auto m = MessageTranslator::translate(&w, e.get());
+    ASSERT_TRUE(m.has_value()) << GetParam().name;
+    EXPECT_EQ(m->msg, GetParam().msg) << GetParam().name;
+    EXPECT_EQ(m->wParam, GetParam().wParam) << GetParam().name;
+    EXPECT_EQ(m->lParam, GetParam().lParam) << GetParam().name;
+}
+
+namespace {
+QEvent* mouse(QEvent::Type t, Qt::MouseButton b, Qt::MouseButtons held, QPoint p)
+{
+    return new QMouseEvent(t, QPointF(p), QPointF(p), b, held, Qt::NoModifier);
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, Translation,
+    ::testing::Values(
+        TranslationCase{"size", [] { return new QResizeEvent(QSize(80, 60), QSize(10, 10)); }, 5, 0,
+                        WindowMessages::makeLong(80, 60)},
+        TranslationCase{"paint", [] { return new QPaintEvent(QRect(0, 0, 1, 1)); }, 0x0F, 0, 0},
+        TranslationCase{"left down",
+                        [] { return mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {3, 4}); }, 0x201,
+                        WindowMessages::MkLButton, WindowMessages::makeLong(3, 4)},
+        TranslationCase{"left up", [] { return mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {}, {3, 4}); },
+                        0x202, 0, WindowMessages::makeLong(3, 4)},
+        TranslationCase{"right down",
+                        [] { return mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {1, 2}); },
+                        0x204, WindowMessages::MkRButton, WindowMessages::makeLong(1, 2)},
+        TranslationCase{"left double",
+                        [] { return mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {0, 0}); },
+                        0x203, WindowMessages::MkLButton, 0},
+        TranslationCase{"move", [] { return mouse(QEvent::MouseMove, Qt::NoButton, {}, {-1, 7}); }, 0x200, 0,
+                        WindowMessages::makeLong(-1, 7)},
+        TranslationCase{"key", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier); }, 0x100, 65,
+                        1}));
+
+TEST(PointerClip, MovesOutsideTheClipArriveInside)
+{
+    QWidget w;
+    w.setGeometry(0, 0, 200, 200);
+    QPoint last;
+    struct Probe : QWidget {
+        QPoint* last;
+        explicit Probe(QWidget* p, QPoint* l) : QWidget(p), last(l) { setMouseTracking(true); }
+        void mouseMoveEvent(QMouseEvent* e) override { *last = e->globalPosition().toPoint(); }
+    } probe(&w, &last);
+    probe.setGeometry(0, 0, 200, 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint origin = probe.mapToGlobal(QPoint(0, 0));
+    const WinRect clip{origin.x() + 10, origin.y() + 10, origin.x() + 50, origin.y() + 50};
+    PointerClip::instance().clipCursor(&clip);
+    QMouseEvent far(QEvent::MouseMove, QPointF(150, 5), QPointF(origin + QPoint(150, 5)), Qt::NoButton, {}, {});
+    QApplication::sendEvent(&probe, &far);
+    EXPECT_EQ(last, origin + QPoint(49, 10));
+    PointerClip::instance().clipCursor(nullptr);
+    QApplication::sendEvent(&probe, &far);
+    EXPECT_EQ(last, origin + QPoint(150, 5));
 }

@@ -10,10 +10,12 @@ namespace {
 
 // Loaded libraries stay loaded: their instances' widgets and code may be
 // anywhere in the widget tree until the process ends.
+// Never destroyed, so nothing of it runs after the libraries' own statics
+// have gone at exit.
 QHash<QString, ComponentLibrary*>& loaded()
 {
-    static QHash<QString, ComponentLibrary*> libs;
-    return libs;
+    static auto* libs = new QHash<QString, ComponentLibrary*>;
+    return *libs;
 }
 
 } // namespace

@@ -5,7 +5,7 @@ target_link_libraries(nb_core PUBLIC nb_tray Qt6::Svg)
 target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/icons/nb_icons.qrc)
 # settings window, start at log-on, file chooser
 target_link_libraries(nb_core PUBLIC nb_shell nb_dialogs nb_pop3)
-target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/nb_forms_messages.qrc)
+target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/nb_forms_tray.qrc)
 # The settings window's stored panel descriptions; its panels come from the
 # panel library beside the program.
 target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/nb_forms_settings.qrc)
@@ -14,3 +14,10 @@ if(TARGET glimmet)
 endif()
 # connectivity layer for the online test
 target_link_libraries(nb_core PUBLIC nb_net)
+# The about and help windows link to the README beside the program.
+configure_file(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/bin/README.md COPYONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/nimbrelle)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/nimbrelle)
+if(TARGET zephcase)
+  add_dependencies(nb_core zephcase)
+endif()

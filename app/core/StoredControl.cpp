@@ -12,7 +12,7 @@
 static void initFormResources()
 {
     static const bool done = [] {
-        Q_INIT_RESOURCE(nb_forms_messages);
+        Q_INIT_RESOURCE(nb_forms_tray);
         return true;
     }();
     (void)done;

@@ -61,13 +61,14 @@ frmAbout::frmAbout(QWidget* parent)
 
     lblTitle = new QLabel(QStringLiteral("Tamblix Automatic E-Mail Checking Tool"), this);
     lblTitle->setFont(sansSerif(9.75, true));
-    lblTitle->setGeometry(140, 6, w - 148, 20);
+    lblTitle->setWordWrap(true);
+    lblTitle->setGeometry(136, 2, w - 140, 34);
     lblVersion = new QLabel(this);
     lblVersion->setFont(sansSerif(9.75));
-    lblVersion->setGeometry(140, 26, w - 148, 20);
+    lblVersion->setGeometry(136, 34, w - 140, 16);
     Label2 = new QLabel(QString(), this);
     Label2->setFont(sansSerif(9.75));
-    Label2->setGeometry(140, 46, w - 148, 4);
+    Label2->setGeometry(136, 50, w - 140, 2);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setReadOnly(true);
@@ -77,7 +78,8 @@ frmAbout::frmAbout(QWidget* parent)
     tp.setColor(QPalette::Base, Qt::white);
     tp.setColor(QPalette::Text, Qt::black);
     Text1->setPalette(tp);
-    Text1->setGeometry(8, 52, w - 16, 110);
+    Text1->setFont(sansSerif(8.25));
+    Text1->setGeometry(8, 54, w - 16, 108);
 
     Picture2 = new QLabel(this);
     Picture2->setPixmap(ProgramIcons::splash());

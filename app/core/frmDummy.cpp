@@ -45,6 +45,11 @@ frmDummy::~frmDummy()
         m_messages->Form_Unload();
 }
 
+TrayIcon* frmDummy::Tray() const
+{
+    return m_tray.data();
+}
+
 void frmDummy::buildMenu()
 {
     mnuSysTray = new QMenu(QStringLiteral("SysTray"), this);

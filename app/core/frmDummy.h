@@ -64,7 +64,7 @@ public:
 
     TrayMenuCalls Calls;
 
-    TrayIcon* Tray() const { return m_tray; }
+    TrayIcon* Tray() const;
     std::array<QIcon, 5> picLib;
     nb::ImageList ilIcons;
     std::unique_ptr<nb::MenuImages> MenuIcons;

@@ -4,12 +4,16 @@
 #include "app/core/HyperlinkLabel.h"
 #include "app/core/ProgramIcons.h"
 #include "app/core/ReadmeLink.h"
+#include "app/core/StoredControl.h"
+#include "runtime/values/RuntimeError.h"
 #include "runtime/values/Twips.h"
 
 #include <QFrame>
 #include <QLabel>
 
 namespace {
+const QString GlimmetClassId = QStringLiteral("{16D74CFA-5315-4E38-9B01-90411B342F87}");
+
 QFont sansSerif825()
 {
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -66,8 +70,20 @@ frmHelp::frmHelp(QWidget* parent)
     }
 }
 
+frmHelp::~frmHelp()
+{
+    m_panel.reset();
+}
+
 QWidget* frmHelp::makeFrame()
 {
+    try {
+        m_panel = StoredControl::create(GlimmetClassId, QStringLiteral("glimmet"),
+                                        QStringLiteral(":/nimbrelle/forms/frmHelp.Frame1.bag"), this);
+        m_panel->widget()->setObjectName(QStringLiteral("Frame1"));
+        return m_panel->widget();
+    } catch (const nb::RuntimeError&) {
+    }
     auto* frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame->setObjectName(QStringLiteral("Frame1"));

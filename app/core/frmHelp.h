@@ -1,9 +1,11 @@
 #pragma once
 #include <QDialog>
 #include <array>
+#include <memory>
 
 class HyperlinkLabel;
 class QLabel;
+class StoredControl;
 
 // Tells the user what the program needs installed, with links to where
 // that is described. Closed with its close box.
@@ -11,8 +13,12 @@ class frmHelp : public QDialog {
     Q_OBJECT
 public:
     explicit frmHelp(QWidget* parent = nullptr);
+    ~frmHelp() override;
 
+    // A Glimmet panel made from its stored bag; a plain etched frame when the
+    // panel library cannot be had.
     QWidget* Frame1 = nullptr;
+    bool hostsPanel() const { return m_panel != nullptr; }
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     std::array<HyperlinkLabel*, 5> asxLabel{}; // asxLabel1 .. asxLabel5
@@ -22,4 +28,5 @@ protected:
 
 private:
     QWidget* makeFrame();
+    std::unique_ptr<StoredControl> m_panel;
 };

@@ -65,7 +65,12 @@ TEST(HostedContainer, NewMessagesWindowFromStoredBags)
         EXPECT_NEAR(body->width(), b.width() - 7, 1);
     }
     form.grab().save(QDir(nbtest::outputDir(QStringLiteral("container"))).filePath(QStringLiteral("hosted.png")));
+    const QString path = QDir(qEnvironmentVariable("NB_PLUGIN_DIR")).filePath(QStringLiteral("libzephcase.so"));
+    nb::ComponentLibrary* lib = nb::ComponentLibrary::open(path);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->DllCanUnloadNow(), nb::HResults::False) << "instances are alive";
     ztop.reset();
     zbottom.reset();
     zmain.reset();
+    EXPECT_EQ(lib->DllCanUnloadNow(), nb::HResults::Ok);
 }

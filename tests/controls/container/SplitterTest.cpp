@@ -105,3 +105,30 @@ TEST_F(Splitter, ChildWithAMinimumPassesOnlyItsRealChange)
     EXPECT_EQ(X::Height(a), 1100);
     EXPECT_EQ(X::Top(bar), 1100);
 }
+
+TEST_F(Splitter, BarNamingAnInvisibleChildResizesItAndTheOneBefore)
+{
+    make(nullptr, true, QSize(200, 400));
+    c->setBorderWidth(0);
+    c->setChildSpacing(75);
+    c->setAutoSizeChildrenType(asUnevenVert);
+    c->setSplitter(true);
+    a = child(0, 0, 1000, 1000);
+    QWidget* hidden = child(0, 1500, 1000, 1000);
+    hidden->hide();
+    b = child(0, 3000, 1000, 1000);
+    c->setAutoSizeChildren(true);
+    bar = c->splitterBars().value(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Tag, QStringLiteral("0:1"));
+    const double bTop = X::Top(b);
+    drag(20);
+    EXPECT_EQ(X::Height(a), 1300);
+    EXPECT_EQ(X::Height(hidden), 700);
+    EXPECT_EQ(X::Top(hidden), 1800);
+    EXPECT_EQ(X::Top(b), bTop) << "the visible child after the hidden one stays";
+
+    c->setAutoSizeChildren(false);
+    for (PictureBox* p : c->splitterBars())
+        EXPECT_FALSE(p->isVisible());
+}

@@ -103,6 +103,10 @@ MimeMessageReader::Entity MimeMessageReader::describe(const QList<QByteArray>& f
 void MimeMessageReader::startBody(const Entity& e)
 {
     m_target = nullptr;
+    if (e.type.startsWith("multipart/") && !e.boundary.isEmpty() && m_boundaries.size() >= MaxNesting) {
+        m_where = Where::Body; // its lines are skipped up to an outer boundary
+        return;
+    }
     if (e.type.startsWith("multipart/") && !e.boundary.isEmpty()) {
         m_boundaries.append("--" + e.boundary);
         m_defaultTypes.append(e.type == "multipart/digest" ? "message/rfc822" : "text/plain");

@@ -17,6 +17,8 @@ public:
     // How much of the message's header and of the chosen text part is kept.
     static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
     static constexpr qsizetype MaxTextBytes = 1024 * 1024;
+    // Multiparts nested deeper than this are passed over like attachments.
+    static constexpr qsizetype MaxNesting = 32;
 
     MimeMessageReader();
     // Holds a pointer into itself.

@@ -357,8 +357,8 @@ Pop3Result Pop3Client::ensureUidls()
         m_uidlState = Listing::Unsupported;
         return Pop3Ok;
     }
-    if (!sessionUsable())
-        return Pop3NotConnected;
+    if (ensureCount() != Pop3Ok)
+        return static_cast<Pop3Result>(m_result);
     Pop3Result r = command("UIDL");
     if (r == Pop3ServerError) {
         m_uidlState = Listing::Unsupported;
@@ -366,6 +366,7 @@ Pop3Result Pop3Client::ensureUidls()
     }
     if (r != Pop3Ok)
         return r;
+    // Numbers beyond the count are ignored: the lists are indexed by them.
     QList<QString> ids(std::max(m_count, 0) + 1);
     r = m_conn.readMultiLine([&ids](QByteArrayView l) {
         const qsizetype sp = l.indexOf(' ');
@@ -373,10 +374,8 @@ Pop3Result Pop3Client::ensureUidls()
             return;
         bool ok = false;
         const long long n = l.first(sp).toLongLong(&ok);
-        if (!ok || n < 1 || n > 10'000'000)
+        if (!ok || n < 1 || n >= ids.size())
             return;
-        if (n >= ids.size())
-            ids.resize(n + 1);
         ids[n] = QString::fromLatin1(l.sliced(sp + 1).trimmed());
     });
     if (r != Pop3Ok)
@@ -390,8 +389,8 @@ Pop3Result Pop3Client::ensureSizes()
 {
     if (m_sizeState != Listing::Unknown)
         return Pop3Ok;
-    if (!sessionUsable())
-        return Pop3NotConnected;
+    if (ensureCount() != Pop3Ok)
+        return static_cast<Pop3Result>(m_result);
     Pop3Result r = command("LIST");
     if (r == Pop3ServerError) {
         m_sizeState = Listing::Unsupported;
@@ -407,10 +406,8 @@ Pop3Result Pop3Client::ensureSizes()
         bool okN = false, okS = false;
         const long long n = l.first(sp).toLongLong(&okN);
         const long long s = l.sliced(sp + 1).trimmed().toLongLong(&okS);
-        if (!okN || !okS || n < 1 || n > 10'000'000 || s < 0)
+        if (!okN || !okS || n < 1 || n >= sizes.size() || s < 0)
             return;
-        if (n >= sizes.size())
-            sizes.resize(n + 1, -1);
         sizes[n] = s;
     });
     if (r != Pop3Ok)

@@ -243,6 +243,63 @@ TEST(MimeReaderTest, KeepsOnlyABoundedPartOfAHugeTextBody)
     EXPECT_GT(r.bodyText().size(), MimeMessageReader::MaxTextBytes / 2);
 }
 
+TEST(MimeReaderTest, DeepNestingIsPassedOverAndTheTextAfterItKept)
+{
+    MimeMessageReader r;
+    r.addLine("Content-Type: multipart/mixed; boundary=b0");
+    r.addLine("");
+    for (int i = 0; i < 5000; ++i) {
+        r.addLine("--b" + QByteArray::number(i));
+        r.addLine("Content-Type: multipart/mixed; boundary=b" + QByteArray::number(i + 1));
+        r.addLine("");
+    }
+    r.addLine("--b0");
+    r.addLine("Content-Type: text/plain");
+    r.addLine("");
+    r.addLine("survivor");
+    r.addLine("--b0--");
+    EXPECT_EQ(r.bodyText(), "survivor");
+}
+
+// Random bytes, and random mixes of MIME-looking pieces, never crash a
+// decoder (the sanitizer run checks for undefined behaviour too).
+TEST(DecodingRobustnessTest, RandomInputIsReadWithoutFault)
+{
+    const QList<QByteArray> pieces = {"--b", "--b--", "Content-Type: multipart/mixed; boundary=b", "=?", "?=", "?Q?",
+                                      "?B?", "=?utf-8?q?", "=", "=0", "&#", "&amp", "<", ">", "<p", "<script>",
+                                      "\r", "\xff", "\x80", ":", ";", "\"", " ", "\t", "",
+                                      "Content-Transfer-Encoding: base64", "charset=", "Date: ", "+99", "(", ")"};
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (int round = 0; round < 300; ++round) {
+        MimeMessageReader r;
+        QByteArray all;
+        for (int l = 0; l < 40; ++l) {
+            QByteArray line;
+            const int parts = next() % 6;
+            for (int p = 0; p < parts; ++p) {
+                if (next() % 3 == 0)
+                    line += static_cast<char>(next() & 0xFF);
+                else
+                    line += pieces.at(next() % pieces.size());
+            }
+            r.addLine(line);
+            all += line + "\n";
+        }
+        (void)r.bodyText();
+        (void)r.header("Subject");
+        (void)EncodedWords::decode(all);
+        (void)MailDate::display(all.left(next() % 60));
+        (void)HtmlText::toPlainText(QString::fromLatin1(all));
+        (void)TransferEncoding::decodeQuotedPrintable(all);
+        (void)CharsetDecoder::decode(all, pieces.at(next() % pieces.size()));
+    }
+    SUCCEED();
+}
+
 struct AddressCase
 {
     const char* name;

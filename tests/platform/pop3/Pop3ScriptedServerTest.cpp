@@ -324,6 +324,30 @@ TEST_F(Pop3ScriptedTest, ServerWithoutCapaUidlOrTopStillGivesIds)
     EXPECT_EQ(server.received.count("RETR 1"), 1);
 }
 
+TEST_F(Pop3ScriptedTest, MalformedListingLinesAreIgnored)
+{
+    server.messages = {message("a", "x\r\n"), message("b", "y\r\n", "Message-ID: <b@example.org>\r\n")};
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l == "UIDL")
+            return Reply{"+OK\r\n1 first\r\n2000000000 huge\r\n-1 neg\r\nnonsense\r\n3 beyond\r\n.\r\n"};
+        if (l == "LIST")
+            return Reply{"+OK\r\n1 12x\r\n2 77\r\n999999999 5\r\n.\r\n"};
+        return std::nullopt;
+    };
+    client.logIn();
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.messageId(), "first");
+    client.retrieveMessage(2);
+    client.parseMessage();
+    EXPECT_EQ(client.messageId(), "<b@example.org>"); // no UIDL line for it: its header
+    EXPECT_EQ(client.size(), 77);
+    client.retrieveMessage(1);
+    client.parseMessage();
+    EXPECT_EQ(client.size(), server.messages[0].size()); // unreadable LIST line: counted from the message
+    EXPECT_EQ(client.resultCode(), 0);
+}
+
 TEST_F(Pop3ScriptedTest, NotAPop3ServerIsAProtocolError)
 {
     server.greeting = "+OK\r\n";

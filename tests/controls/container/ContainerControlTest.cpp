@@ -2,6 +2,7 @@
 
 #include "controls/container/PictureBox.h"
 #include "runtime/component/DispatchValue.h"
+#include "runtime/values/RuntimeError.h"
 
 using namespace zephContainers;
 
@@ -187,4 +188,16 @@ TEST_F(ContainerControl, OwnSizeReachesTheResizeHandlerOnce)
     c->setAutoSizeChildren(false);
     delete c; // terminates: unsubscribes
     c = nullptr;
+}
+
+TEST_F(ContainerControl, BadStoredValueEndsTheReadKeepingWhatCameBefore)
+{
+    make();
+    const nb::PropertyBag bad = bagOf({{"Sizeable", true}, {"BorderStyle", QStringLiteral("etched")}});
+    zephContainers::ZephContainer other(form.get());
+    other.setSite(&site);
+    EXPECT_THROW(other.ReadProperties(bad), nb::RuntimeError);
+    EXPECT_TRUE(other.Sizeable());
+    EXPECT_EQ(other.BorderStyle(), 0);
+    EXPECT_FALSE(other.subclassAttached());
 }

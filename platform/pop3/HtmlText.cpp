@@ -108,7 +108,7 @@ QString HtmlText::toPlainText(const QString& html)
                 }
             }
         }
-        raw += c.isSpace() && c != u'\n' ? u' ' : (c == u'\n' ? u' ' : c);
+        raw += c.isSpace() ? QChar(u' ') : c; // source line breaks are blanks in HTML
         ++i;
     }
 

@@ -86,7 +86,9 @@ QString Pop3Client::redacted(const QString& text) const
 void Pop3Client::setResult(Pop3Result code, const QString& error)
 {
     m_result = code;
-    m_error = code == Pop3Ok ? QString() : redacted(error);
+    // A success leaves the reason of the last failure for diagnostics.
+    if (code != Pop3Ok)
+        m_error = redacted(error);
 }
 
 void Pop3Client::resetSession()

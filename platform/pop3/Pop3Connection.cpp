@@ -237,37 +237,28 @@ Pop3Result Pop3Connection::waitUntil(const std::function<bool()>& done)
         timedOut = true;
         loop.quit();
     });
+    // Connections die with the loop.
     const auto wake = [&loop] { loop.quit(); };
-    QList<QMetaObject::Connection> links;
-    links << QObject::connect(s, &QIODevice::readyRead, &loop, wake)
-          << QObject::connect(s, &QAbstractSocket::connected, &loop, wake)
-          << QObject::connect(s, &QSslSocket::encrypted, &loop, wake)
-          << QObject::connect(s, &QAbstractSocket::disconnected, &loop, wake)
-          << QObject::connect(s, &QAbstractSocket::errorOccurred, &loop, wake);
+    QObject::connect(s, &QIODevice::readyRead, &loop, wake);
+    QObject::connect(s, &QAbstractSocket::connected, &loop, wake);
+    QObject::connect(s, &QSslSocket::encrypted, &loop, wake);
+    QObject::connect(s, &QAbstractSocket::disconnected, &loop, wake);
+    QObject::connect(s, &QAbstractSocket::errorOccurred, &loop, wake);
     timer.start(m_timeoutMs);
     for (;;) {
-        if (s->state() == QAbstractSocket::UnconnectedState && s->bytesAvailable() <= 0) {
-            for (const auto& c : links)
-                QObject::disconnect(c);
+        if (s->state() == QAbstractSocket::UnconnectedState && s->bytesAvailable() <= 0)
             return Pop3ConnectionLost;
-        }
         loop.exec();
         const qsizetype before = m_buffer.size() - m_pos;
         pull();
         if (done())
-            break;
-        if (timedOut) {
-            for (const auto& c : links)
-                QObject::disconnect(c);
+            return Pop3Ok;
+        if (timedOut)
             return Pop3Timeout;
-        }
         // The time-out counts from the last sign of life.
         if (m_buffer.size() - m_pos > before)
             timer.start(m_timeoutMs);
     }
-    for (const auto& c : links)
-        QObject::disconnect(c);
-    return Pop3Ok;
 }
 
 } // namespace nb

@@ -31,6 +31,9 @@ namespace nb {
 //
 // Every call returns; none throws. Each one sets resultCode(): 0 when it
 // worked, a Pop3Result value otherwise, with lastError() telling why.
+// Network waits run the event loop; a call made from that loop while another
+// waits fails with Pop3Busy. Do not delete the control during a call
+// (deleteLater() is safe).
 class Pop3Control
 {
 public:
@@ -56,7 +59,8 @@ public:
     virtual void logIn() = 0;
     // 0 after a successful call, non-zero after a failed one.
     virtual int32_t resultCode() const = 0;
-    // Why the last call failed (never holds the password); empty after success.
+    // Why the most recent failing call failed (never holds the password);
+    // kept through later successes, empty before the first failure.
     virtual QString lastError() const = 0;
 
     // Number of messages in the mailbox, numbered from 1; 0 on failure.

@@ -28,7 +28,7 @@ protected:
         client.setHostName(server.hostAndPort());
         client.setUserName("ann");
         client.setPassword("secret");
-        client.setTimeout(1);
+        client.setTimeout(10); // the stall tests shorten it
     }
 
     // Logs in and reads every value of message n, as the check does for a new one.
@@ -96,6 +96,7 @@ TEST_F(Pop3ScriptedTest, StalledServerTimesOutWhileTheEventLoopRuns)
             return Reply{}; // never answers
         return std::nullopt;
     };
+    client.setTimeout(1);
     client.logIn();
     ASSERT_EQ(client.resultCode(), 0);
     bool timerRan = false;
@@ -121,6 +122,7 @@ TEST_F(Pop3ScriptedTest, StalledServerTimesOutWhileTheEventLoopRuns)
 TEST_F(Pop3ScriptedTest, StalledGreetingTimesOut)
 {
     server.greeting.clear();
+    client.setTimeout(1);
     client.logIn();
     EXPECT_EQ(client.resultCode(), nb::Pop3Timeout);
     EXPECT_FALSE(client.lastError().isEmpty());

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSlider>
 #include <QTabBar>
 #include <QTimer>
@@ -195,6 +196,9 @@ void frmMain::setBackColour(QWidget* w, uint32_t ole)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, *c);
     p.setColor(QPalette::Window, *c);
+    // A drop-down list without typing is painted as a button.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable())
+        p.setColor(QPalette::Button, *c);
     w->setPalette(p);
 }
 
@@ -475,6 +479,16 @@ void frmMain::Form_Resize()
 {
     if (isMinimized())
         hide();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen* s = screen())
+            move(s->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
 }
 
 void frmMain::changeEvent(QEvent* event)

@@ -182,6 +182,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -196,6 +197,7 @@ private:
     void focusBackIfVisible(QWidget* w);
 
     std::unique_ptr<nb::Pop3Control> m_pop3;
+    bool m_placed = false; // centred on the screen when first shown
 };
 
 // Switches a timer the way the classic Enabled property does: switching on a

@@ -21,13 +21,14 @@ namespace nb {
 //
 // setTimeout() is set from the settings, not by the check.
 //
-// Cost: logIn() is the only call that must talk to the server. The message
-// count, the ID list and the size list are each fetched once per session and
-// then served from memory; retrieveMessage(), parseMessage() and messageId()
-// move no message bytes. The message itself is downloaded when sender(),
-// subject(), date() or body() is first read after parseMessage(), so a re-check
-// of an unchanged mailbox downloads no message. Whether that download worked
-// shows in resultCode() read after those values (they are empty when it failed).
+// Cost: the message count (STAT), the ID list (UIDL) and the size list (LIST)
+// are each asked once per session, when first needed, and then served from
+// memory; retrieveMessage(), parseMessage() and messageId() download no
+// message (without UIDL, messageId() reads the header alone with TOP n 0).
+// The message itself is downloaded, once, when sender(), subject(), date() or
+// body() is first read after parseMessage(), so a re-check of an unchanged
+// mailbox downloads no message. Whether that download worked shows in
+// resultCode() read after those values (they are empty when it failed).
 //
 // Every call returns; none throws. Each one sets resultCode(): 0 when it
 // worked, a Pop3Result value otherwise, with lastError() telling why.

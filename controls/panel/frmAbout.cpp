@@ -101,7 +101,7 @@ void frmAbout::Form_Load()
     lblCopyright->setText(QStringLiteral("Copyright \u00A9 2026 the Nimbrelle developers"));
     lblAddress->setText(QStringList{QStringLiteral("The Nimbrelle project"),
                                     QStringLiteral("Panel/meter control library"),
-                                    QStringLiteral("Report problems through the project's issue tracker")}
+                                    QStringLiteral("Report problems to the project")}
                             .join(QLatin1Char('\n')));
 }
 

@@ -1,6 +1,7 @@
 // Writes pictures of every border style, text position, fill and the meter
 // to the test output, for people to judge the look.
 #include "controls/panel/Glimmet.h"
+#include "controls/panel/frmAbout.h"
 #include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QGridLayout>
@@ -75,4 +76,17 @@ TEST(GlimmetGallery, WritesTheLooksAsPictures)
 
     const QString file = QDir(nbtest::outputDir(QStringLiteral("panel"))).filePath(QStringLiteral("gallery.png"));
     EXPECT_TRUE(page.grab().save(file));
+}
+
+TEST(GlimmetGallery, WritesTheAboutBoxAsAPicture)
+{
+    frmAbout box;
+    box.show();
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("About GlimmetControl"));
+    const QString file = QDir(nbtest::outputDir(QStringLiteral("panel"))).filePath(QStringLiteral("about.png"));
+    const QImage img = box.grab().toImage();
+    EXPECT_TRUE(img.save(file));
+    // The etched separator: grey at 2430 twips, white just below.
+    EXPECT_EQ(img.pixel(100, 162), qRgb(0x80, 0x80, 0x80));
+    EXPECT_EQ(img.pixel(100, 163), qRgb(0xFF, 0xFF, 0xFF));
 }

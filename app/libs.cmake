@@ -12,11 +12,14 @@ target_sources(nb_core PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/nb_forms_se
 if(TARGET glimmet)
   add_dependencies(nb_core glimmet)
 endif()
-# connectivity layer for the online test
-target_link_libraries(nb_core PUBLIC nb_net)
+# The mail check, start-up and exit: the online test's connectivity layer and
+# the character control. The character part and the core call each other
+# (commands start checks and the exit; the check announces through the
+# character), so the two static parts link each other.
+target_link_libraries(nb_core PUBLIC nb_net nb_agent nb_character)
+target_link_libraries(nb_character PUBLIC nb_core nb_agent)
 # The about and help windows link to the README beside the program.
 configure_file(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/bin/README.md COPYONLY)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/nimbrelle)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/nimbrelle)
 if(TARGET zephcase)
   add_dependencies(nb_core zephcase)

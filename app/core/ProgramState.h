@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace nb { class DataProtection; }
+namespace nb { class DataProtection; class AgentCharacter; }
 
 // The program-wide state of the core: one object, made by Main (tests make
 // their own) and handed to whoever needs it. Members keep the names the rest
@@ -58,6 +58,9 @@ public:
     int16_t CharHeight = 0;
     QStringList CharAnimations; // [0] empty, [1..n] names, [n+1] empty
     bool SillyBusy = false;
+    // The character loaded under "Genie"; valid while CharacterLoaded, null
+    // once it is unloaded. Owned by the character control.
+    nb::AgentCharacter* Character = nullptr;
 
     // --- quotes -------------------------------------------------------------
     QString QuotesFile;

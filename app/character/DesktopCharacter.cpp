@@ -1,0 +1,214 @@
+#include "app/character/DesktopCharacter.h"
+
+#include "app/character/SillyMode.h"
+#include "app/core/LoadedForms.h"
+#include "app/core/ProgramState.h"
+#include "app/core/frmMain.h"
+#include "app/core/mCmnDlg.h"
+#include "platform/agent/AgentCharacter.h"
+#include "platform/agent/AgentControl.h"
+#include "platform/agent/AgentError.h"
+#include "runtime/forms/MsgBox.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+template <typename F>
+void attempt(F&& step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+void call(const std::function<void()>& f)
+{
+    if (f)
+        f();
+}
+
+struct CommandSpec {
+    const char* name;
+    const char* caption;
+    const char* voiceCaption;
+    const char* voice;
+};
+
+const CommandSpec Commands[] = {
+    {"CheckMail", "Check Mail", "Check Mail", "check mail"},
+    {"LastQuote", "Last Quote", "Last Quote", "last quote"},
+    {"AllQuotes", "Show All Quotes", "Show All Quotes", "show all quotes"},
+    {"Launch", "Launch MailProgram", "Launch MailProgram", "launch mail program"},
+    {"Setup", "Setup", "Setup Nimbrelle", "setup nimbrelle"},
+    {"End", "Exit", "End Nimbrelle", "end nimbrelle"},
+};
+
+} // namespace
+
+DesktopCharacter::DesktopCharacter(ProgramState& state, LoadedForms& forms, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_forms(forms)
+{
+}
+
+DesktopCharacter::~DesktopCharacter() = default;
+
+void DesktopCharacter::connectControl(nb::AgentControl* control)
+{
+    if (!control || m_connected == control)
+        return;
+    if (m_connected)
+        disconnect(m_connected, nullptr, this, nullptr);
+    m_connected = control;
+    connect(control, &nb::AgentControl::Command, this, &DesktopCharacter::Agent_Command);
+    connect(control, &nb::AgentControl::DblClick, this, [this] { Agent_DblClick(); });
+    connect(control, &nb::AgentControl::DefaultCharacterChange, this, [this] { Agent_DefaultCharacterChange(); });
+    connect(control, &nb::AgentControl::DragComplete, this, [this] { Agent_DragComplete(); });
+    connect(control, &nb::AgentControl::Hide, this, [this] { Agent_Hide(); });
+    connect(control, &nb::AgentControl::IdleStart, this, [this] { Agent_IdleStart(); });
+}
+
+void DesktopCharacter::LoadAgentCharacter()
+{
+    try {
+        SillyMode::EndSillyMode(m_forms);
+        nb::AgentControl* agent = m_forms.Agent();
+        if (!agent)
+            throw nb::AgentError(nb::AgentError::NoCharacterInstalled, QStringLiteral("No character control"));
+        connectControl(agent);
+        if (m_state.CharacterLoaded) {
+            m_state.Character = nullptr;
+            agent->Characters().Unload(CharacterID);
+            m_state.CharacterLoaded = false;
+        }
+        agent->Characters().Load(CharacterID);
+        nb::AgentCharacter& c = agent->Characters().Item(CharacterID);
+        m_state.Character = &c;
+        c.setLanguageID(1033);
+        m_state.CharacterLoaded = true;
+        m_state.CharWidth = c.Width();
+        m_state.CharHeight = c.Height();
+        for (const CommandSpec& s : Commands) {
+            nb::AgentCommand& cmd =
+                c.Commands().Add(QString::fromLatin1(s.name), QString::fromLatin1(s.caption),
+                                 QString::fromLatin1(s.voice), true, true);
+            cmd.setVoiceCaption(QString::fromLatin1(s.voiceCaption));
+            cmd.setVoice(QString::fromLatin1(s.voice));
+        }
+        if (frmMain* main = m_forms.Main())
+            main->lblCharname->setText(c.Name().toUpper());
+        RebuildCharAnimations();
+        MoveCharacterToSavedPosition();
+    } catch (...) {
+        loadFailed();
+    }
+}
+
+void DesktopCharacter::loadFailed()
+{
+    attempt([] {
+        nb::MsgBox::show(QStringLiteral("It seems MS-Agent is not installed on this system!"),
+                         nb::MsgBox::Exclamation);
+    });
+    attempt([this] { call(calls.ShowHelp); });
+    attempt([] { nb::MsgBox::show(QStringLiteral("The program will now exit!"), nb::MsgBox::Information); });
+    call(calls.ExitProgram);
+}
+
+void DesktopCharacter::RebuildCharAnimations()
+{
+    // Element 0 and the last element stay empty.
+    m_state.CharAnimations = QStringList{QString(), QString()};
+    if (!m_state.Character)
+        return;
+    const QStringList names = m_state.Character->AnimationNames();
+    for (const QString& name : names) {
+        m_state.CharAnimations.last() = name;
+        m_state.CharAnimations.append(QString());
+    }
+}
+
+void DesktopCharacter::MoveCharacterToSavedPosition()
+{
+    if (!m_state.CharacterLoaded || !m_state.Character)
+        return;
+    nb::AgentCharacter* c = m_state.Character;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect s = screen->geometry();
+    const int x = m_state.CharXpos;
+    const int y = m_state.CharYpos;
+    if (x > 0 && x <= s.width() && y > 0 && y <= s.height()) {
+        attempt([&] { c->Stop(); });
+        attempt([&] { c->MoveTo(m_state.CharXpos, m_state.CharYpos); });
+    }
+}
+
+void DesktopCharacter::Agent_Command(const nb::AgentUserInput& UserInput)
+{
+    const QString name = UserInput.Name;
+    const QString voice = UserInput.Voice;
+    if (voice == QLatin1String("check mail") || name == QLatin1String("CheckMail"))
+        attempt([this] { call(calls.CheckMail); });
+    if (name == QLatin1String("End"))
+        attempt([this] { call(calls.ExitProgram); });
+    if (name == QLatin1String("LastQuote") && m_state.LastQuoteLine >= 1)
+        attempt([this] { call(calls.ShowLastQuote); });
+    if (name == QLatin1String("AllQuotes"))
+        attempt([this] { call(calls.ShowQuoteList); });
+    if (name == QLatin1String("Launch"))
+        attempt([this] {
+            if (frmMain* main = m_forms.Main())
+                mCmnDlg::LaunchMailProgram(*main);
+        });
+    if (voice == QLatin1String("setup nimbrelle") || name == QLatin1String("Setup"))
+        attempt([this] {
+            if (frmMain* main = m_forms.Main()) {
+                main->showNormal();
+                main->show();
+                main->raise();
+                main->activateWindow();
+            }
+        });
+}
+
+void DesktopCharacter::Agent_DblClick()
+{
+    attempt([this] {
+        if (nb::AgentControl* agent = m_forms.Agent())
+            agent->PropertySheet().setVisible(true);
+    });
+}
+
+void DesktopCharacter::Agent_DefaultCharacterChange()
+{
+    attempt([this] { RebuildCharAnimations(); });
+    attempt([this] { call(calls.LoadAnimations); });
+}
+
+void DesktopCharacter::Agent_DragComplete()
+{
+    if (!m_state.Character)
+        return;
+    attempt([this] { m_state.CharXpos = m_state.Character->Left(); });
+    attempt([this] { m_state.CharYpos = m_state.Character->Top(); });
+}
+
+void DesktopCharacter::Agent_Hide()
+{
+    m_state.CharacterIdle = true;
+    attempt([this] { SillyMode::EndSillyMode(m_forms); });
+    if (m_state.Exiting)
+        call(calls.FinishExit);
+}
+
+void DesktopCharacter::Agent_IdleStart()
+{
+    m_state.CharacterIdle = true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class LoadedForms;
+class ProgramState;
+namespace nb {
+class AgentControl;
+class AgentUserInput;
+}
+
+// The program's desktop character: loaded once under "Genie" with its six
+// commands, the program's view of it (loaded flag, size at load, animation
+// names, saved position, idle flag) and the answers to the character
+// control's events.
+class DesktopCharacter : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString CharacterID = QStringLiteral("Genie");
+
+    // What the events start elsewhere; one left unset does nothing.
+    struct Calls {
+        std::function<void()> CheckMail;
+        std::function<void()> ExitProgram;
+        std::function<void()> FinishExit;    // the exit's finishing steps, from the unload of the character
+        std::function<void()> ShowHelp;      // frmHelp, modal
+        std::function<void()> ShowLastQuote; // frmLastQuote, without waiting
+        std::function<void()> ShowQuoteList; // frmQuoteList, without waiting
+        // frmCharSetup's LoadAnimations and its seven default role names.
+        std::function<void()> LoadAnimations;
+    };
+
+    DesktopCharacter(ProgramState& state, LoadedForms& forms, QObject* parent = nullptr);
+    ~DesktopCharacter() override;
+
+    // Any failure shows "It seems MS-Agent is not installed on this system!",
+    // the help window and "The program will now exit!", then exits.
+    void LoadAgentCharacter();
+    // To CharXpos, CharYpos when both lie on the screen.
+    void MoveCharacterToSavedPosition();
+    // CharAnimations afresh from the character's animation names.
+    void RebuildCharAnimations();
+
+    void Agent_Command(const nb::AgentUserInput& UserInput);
+    void Agent_DblClick();
+    void Agent_DefaultCharacterChange();
+    void Agent_DragComplete();
+    void Agent_Hide();
+    void Agent_IdleStart();
+
+    Calls calls;
+
+private:
+    void connectControl(nb::AgentControl* control);
+    void loadFailed();
+
+    ProgramState& m_state;
+    LoadedForms& m_forms;
+    QPointer<nb::AgentControl> m_connected;
+};

@@ -1,0 +1,54 @@
+#include "app/character/NewMailAnnouncement.h"
+
+#include "app/core/KnownIds.h"
+#include "app/core/ProgramState.h"
+#include "platform/agent/AgentCharacter.h"
+#include "runtime/forms/MsgBox.h"
+
+NewMailAnnouncement::NewMailAnnouncement(ProgramState& state)
+    : m_state(state)
+{
+}
+
+QString NewMailAnnouncement::DetailSentence(const ProgramState& state, int n, const clsNewMail& mail)
+{
+    return state.Speech[6] + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + state.Speech[7] +
+           QLatin1Char(' ') + mail.From + QStringLiteral(", ") + state.Speech[8] + QStringLiteral(", ") +
+           mail.Subject + QLatin1Char('.');
+}
+
+void NewMailAnnouncement::AnnounceNewMessages()
+{
+    if (!m_state.CharacterLoaded) {
+        nb::MsgBox::show(QStringLiteral("Agent is not loaded!"), nb::MsgBox::Information, QStringLiteral("Error"));
+        return;
+    }
+    // The first refused request ends the announcement; what was queued stays.
+    try {
+        nb::AgentCharacter* c = m_state.Character;
+        if (!c)
+            return;
+        if (!c->Visible())
+            c->Show();
+        if (m_state.NewMessages.Count() < 1)
+            return;
+        int unannounced = 0;
+        for (const clsNewMail& m : m_state.NewMessages)
+            if (!KnownIds::IsKnown(m_state, m.ID))
+                ++unannounced;
+        if (unannounced > 0)
+            c->Play(m_state.Anim[2]);
+        int n = 1;
+        for (const clsNewMail& m : m_state.NewMessages) {
+            if (KnownIds::IsKnown(m_state, m.ID))
+                continue;
+            c->Speak(DetailSentence(m_state, n, m));
+            ++n;
+        }
+        c->Play(m_state.Anim[3]);
+        c->Play(m_state.Anim[6]);
+        if (m_state.AutoHide)
+            c->Hide();
+    } catch (...) {
+    }
+}

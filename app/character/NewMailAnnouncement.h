@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+class ProgramState;
+struct clsNewMail;
+
+// The character reading out one sentence per message not announced before:
+// its running number, sender and subject, between the reading animations.
+// Everything goes to the character's queue; nothing here waits.
+class NewMailAnnouncement {
+public:
+    explicit NewMailAnnouncement(ProgramState& state);
+
+    void AnnounceNewMessages();
+
+    // "<Speech6> <n> <Speech7> <From>, <Speech8>, <Subject>."
+    static QString DetailSentence(const ProgramState& state, int n, const clsNewMail& mail);
+
+private:
+    ProgramState& m_state;
+};

@@ -1,0 +1,24 @@
+#include "app/character/SillyMode.h"
+
+#include "app/core/LoadedForms.h"
+#include "app/core/frmDummy.h"
+#include "app/core/frmMain.h"
+
+#include <QAction>
+#include <QTimer>
+
+void SillyMode::EndSillyMode(LoadedForms& forms)
+{
+    if (frmDummy* tray = forms.Dummy())
+        tray->mnuSilly->setChecked(false);
+    if (frmMain* main = forms.Main())
+        setTimerEnabled(main->tmrSilly, false);
+}
+
+void SillyMode::StartSillyMode(LoadedForms&)
+{
+}
+
+void SillyMode::tmrSilly_Timer(LoadedForms&)
+{
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class DesktopCharacter;
+class LoadedForms;
+class NewMailAnnouncement;
+class ProgramState;
+struct SList;
+namespace nb {
+class InternetConnection;
+class Pop3Control;
+}
+
+// One check over every mail source, and the minute timer that starts the
+// automatic ones. Every step ignores its own failure and the check goes on;
+// what the user sees is the tray icon, its status and the character.
+//
+// A check asked for while one is running (a timer tick, a character command
+// or the tray menu reaching it through the POP3 control's event-processing
+// waits) is not started: the running check already answers it, and a second
+// one would take over the POP3 control's session in the middle of the walk.
+class MailCheck {
+public:
+    MailCheck(ProgramState& state, LoadedForms& forms, nb::InternetConnection& connection,
+              DesktopCharacter& character, NewMailAnnouncement& announcement);
+
+    void CheckMail();
+    // Tick of frmMain's Timer (one minute).
+    void Timer_Timer();
+
+    bool running() const { return m_running; }
+
+    // The other sources under "Check Other"; unset means the source is not
+    // there and nothing is polled.
+    std::function<void()> CheckMAPI;
+    std::function<void()> CheckOutlook;
+
+    // The sender as listed: the text between the first two double quotes
+    // (everything after a single one), else the whole value.
+    static QString SenderName(const QString& value);
+
+private:
+    void pollAccount(nb::Pop3Control& pop3, const SList& account);
+    void announce();
+
+    ProgramState& m_state;
+    LoadedForms& m_forms;
+    nb::InternetConnection& m_connection;
+    DesktopCharacter& m_character;
+    NewMailAnnouncement& m_announcement;
+    bool m_running = false;
+};

@@ -130,3 +130,22 @@ TEST_F(CaptionFrame, GalleryOfFrameStyles)
     EXPECT_FALSE(shot.isNull());
     shot.save(QDir(nbtest::outputDir(QStringLiteral("container"))).filePath(QStringLiteral("frame-styles.png")));
 }
+
+TEST_F(CaptionFrame, FifteenPixelTextGivesTheClassicNumbers)
+{
+    make();
+    QFont f(QStringLiteral("DejaVu Sans"));
+    int px = 6;
+    for (; px < 40; ++px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).height() == 15)
+            break;
+    }
+    ASSERT_EQ(QFontMetrics(f).height(), 15) << "no DejaVu Sans size is 15 pixels high";
+    c->setFont(f);
+    c->setCaption(QStringLiteral("Qq"));
+    EXPECT_EQ(X::Top(c->captionBar()), 0);
+    EXPECT_EQ(X::Height(c->captionBar()), 255);
+    EXPECT_EQ(c->CaptionBarBottom(), 270);
+    EXPECT_EQ(c->GetBorderRect().top, 18);
+}

@@ -114,9 +114,12 @@ TEST_F(MailProgramTest, ChoosingAProgramFillsTheBoxAndStoresIt)
 
     fullLoad();
     QStringList listed;
-    QString title;
+    QString title, openedIn;
+    QStringList filters;
     onDialog([&](QFileDialog& dlg) {
         title = dlg.windowTitle();
+        openedIn = dlg.directory().absolutePath();
+        filters = dlg.nameFilters();
         dlg.setDirectory(bin.path());
         QElapsedTimer t;
         t.start();
@@ -130,6 +133,9 @@ TEST_F(MailProgramTest, ChoosingAProgramFillsTheBoxAndStoresIt)
     });
     form->cmdBrowse_Click();
     EXPECT_EQ(title, "Select E-Mail Program");
+    EXPECT_EQ(openedIn, QCoreApplication::applicationDirPath());
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters.first().startsWith("Program files (*.exe;*.com;*.bat;*.cmd)"));
     EXPECT_TRUE(listed.contains("thunderbird")) << listed.join(',').toStdString();
     EXPECT_FALSE(listed.contains("notes.txt"));
     EXPECT_EQ(form->txtEmailProgram->text(), prog);

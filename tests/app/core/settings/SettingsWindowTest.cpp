@@ -3,6 +3,7 @@
 #include "runtime/values/OleColor.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -497,4 +498,18 @@ TEST_F(SettingsWindowTest, PagesAndFramesArePanelControls)
     EXPECT_TRUE(form->fraMAPI->isHosted());
     EXPECT_TRUE(form->fraRandom->isHosted());
     EXPECT_FALSE(form->Picture1->pixmap().isNull());
+}
+
+TEST_F(SettingsWindowTest, TabOrderFollowsTheOptionsPage)
+{
+    showWindow();
+    openPage(1);
+    form->chkAutoCheck->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> chain;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain << QApplication::focusWidget();
+    }
+    EXPECT_EQ(chain, (QList<QWidget*>{form->txtInterval, form->txtTimeout, form->chkAutoStart, form->chkCheckOnStart,
+                                      form->chkCheckCon, form->chkRandomWisdom}));
 }

@@ -291,3 +291,29 @@ TEST_F(GlimmetFixture, ShowAboutReturnsOnlyAfterTheBoxIsClosed)
     EXPECT_FALSE(description.isEmpty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+class GlimmetExtremeSize : public GlimmetFixture, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(GlimmetExtremeSize, PanelsTooSmallOrTooLargeForTheLayoutStillWork)
+{
+    newInstance();
+    panel->putCaption(QStringLiteral("Caption"));
+    panel->putFloodShowPct(true);
+    panel->resize(GetParam());
+    for (int type : {0, 1, 2, 3, 4, 5, 6, -1}) {
+        panel->putFloodType(int16_t(type));
+        for (int pct : {0, 37, 100}) {
+            panel->putFloodPercent(int16_t(pct));
+            for (const FloodShape* s : panel->floodShapes()) {
+                EXPECT_GE(s->width(), 0);
+                EXPECT_GE(s->height(), 0);
+            }
+        }
+        EXPECT_FALSE(panel->grab().isNull());
+    }
+    panel->putFloodType(5);
+    EXPECT_EQ(panel->floodShapes().size(), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GlimmetExtremeSize,
+                         ::testing::Values(QSize(1, 1), QSize(7, 5), QSize(30, 20), QSize(3000, 2500)));

@@ -80,3 +80,24 @@ INSTANTIATE_TEST_SUITE_P(Table, PropertyBagTextBadLine,
                                            std::pair{"a = 1\nb = &HXYZ&", 2},
                                            std::pair{"a = 1\nbeginproperty font\nname = \"x\"", 3},
                                            std::pair{"a = 1\nendproperty", 2}));
+
+TEST(PropertyBagText, ArbitraryTextNeverCrashesTheReader)
+{
+    const QString pieces[] = {QStringLiteral("="),   QStringLiteral("\""),  QStringLiteral("&H"),
+                              QStringLiteral("'"),   QStringLiteral("\n"),  QStringLiteral("beginproperty font"),
+                              QStringLiteral("endproperty"), QStringLiteral("size = -3"), QStringLiteral("x"),
+                              QStringLiteral(" 12"), QStringLiteral("1e999"), QStringLiteral("\u00e9")};
+    uint32_t seed = 12345;
+    for (int round = 0; round < 500; ++round) {
+        QString text;
+        for (int i = 0; i < 12; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        const auto r = PropertyBagText::parse(text);
+        if (!r.ok) {
+            EXPECT_GT(r.errorLine, 0);
+        }
+        (void)PropertyBagText::format(r.bag);
+    }
+}

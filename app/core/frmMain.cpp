@@ -7,6 +7,7 @@
 #include "app/core/mCmnDlg.h"
 #include "app/core/modReg.h"
 #include "app/core/modStartup.h"
+#include "platform/agent/AgentControl.h"
 #include "platform/pop3/Pop3Client.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/forms/ProgramFolder.h"
@@ -180,6 +181,12 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
 }
 
 frmMain::~frmMain() = default;
+
+void frmMain::setAgent(std::unique_ptr<nb::AgentControl> control)
+{
+    m_agent = std::move(control);
+    Agent = m_agent.get();
+}
 
 void frmMain::setPOP3(std::unique_ptr<nb::Pop3Control> control)
 {
@@ -761,9 +768,13 @@ void frmMain::cmdDefSpeech_Click()
 void frmMain::cmbVoiceID_Click()
 {
     const int i = cmbVoiceID->currentIndex();
-    if (i < 0 || !setAgentLanguageID)
+    if (i < 0 || !Agent)
         return;
-    setAgentLanguageID(i == 10 ? 1049 : 1033);
+    try {
+        Agent->Characters().Item(QStringLiteral("Genie")).setLanguageID(i == 10 ? 1049 : 1033);
+    } catch (const std::exception&) {
+        // No character loaded: nothing to set.
+    }
 }
 
 void frmMain::cmdSetupChar_Click()

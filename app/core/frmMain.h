@@ -19,6 +19,7 @@ class QTabBar;
 class QTimer;
 
 namespace nb {
+class AgentControl;
 class Pop3Control;
 }
 
@@ -102,8 +103,10 @@ public:
     nb::Pop3Control* POP3 = nullptr;
     // Puts another POP3 control in place (tests); the window owns it.
     void setPOP3(std::unique_ptr<nb::Pop3Control> control);
-    // The character control's speech language (the hidden voice list sets it).
-    std::function<void(int32_t)> setAgentLanguageID;
+    // The character control; the character is loaded under the ID "Genie".
+    nb::AgentControl* Agent = nullptr;
+    // Hosts the character control (the window owns it from then on).
+    void setAgent(std::unique_ptr<nb::AgentControl> control);
     // MAPISession, MAPIMessages and wsTimeSync arrive with their own layers.
 
     // Actions that other windows provide; unset means nothing happens.
@@ -197,6 +200,7 @@ private:
     void focusBackIfVisible(QWidget* w);
 
     std::unique_ptr<nb::Pop3Control> m_pop3;
+    std::unique_ptr<nb::AgentControl> m_agent;
     bool m_placed = false; // centred on the screen when first shown
 };
 

@@ -215,17 +215,16 @@ TEST_F(SettingsWindowTest, TextBoxSelectsItsWholeTextOnFocus)
     EXPECT_EQ(form->txtEmailProgram->selectedText(), "/usr/bin/thunderbird");
 }
 
-TEST_F(SettingsWindowTest, VoiceListSetsTheLanguageAndStoresNothing)
+TEST_F(SettingsWindowTest, HiddenVoiceListWithoutCharacterDoesNothing)
 {
-    QList<int32_t> ids;
-    form->setAgentLanguageID = [&](int32_t id) { ids << id; };
     EXPECT_FALSE(form->cmbVoiceID->isVisible());
     EXPECT_EQ(form->cmbVoiceID->count(), 11);
+    EXPECT_EQ(form->cmbVoiceID->itemText(0), "Adult Female #1");
     EXPECT_EQ(form->cmbVoiceID->itemText(10), "Naoko, Japanese");
-    form->cmbVoiceID->setCurrentIndex(3);
+    EXPECT_EQ(form->cmbVoiceID->currentIndex(), -1);
     form->cmbVoiceID->setCurrentIndex(10);
-    form->cmbVoiceID->setCurrentIndex(-1);
-    EXPECT_EQ(ids, (QList<int32_t>{1033, 1049}));
+    form->cmbVoiceID->setCurrentIndex(3);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 // --- option controls --------------------------------------------------------------

@@ -44,7 +44,14 @@ int LibraryRegistration::registerBeside(const QString& folder, const QStringList
 
 int LibraryRegistration::registerBesideProgram(const QStringList& baseNames)
 {
-    return registerBeside(QCoreApplication::applicationDirPath(), baseNames);
+    // In a build tree the libraries lie beside the program; installed, in
+    // the program's library folder (where its run path points).
+    const QString dir = QCoreApplication::applicationDirPath();
+    int registered = registerBeside(dir, baseNames);
+    const QString installed = QDir(dir).filePath(QStringLiteral("../lib/nimbrelle"));
+    if (QFileInfo(installed).isDir())
+        registered += registerBeside(installed, baseNames);
+    return registered;
 }
 
 } // namespace nb

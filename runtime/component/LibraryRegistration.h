@@ -22,7 +22,8 @@ public:
     // that is not registered yet. Returns how many of them are registered
     // afterwards; missing files are skipped.
     static int registerBeside(const QString& folder, const QStringList& baseNames);
-    // The same beside the running program.
+    // The same beside the running program (and in its installed library
+    // folder, ../lib/nimbrelle).
     static int registerBesideProgram(const QStringList& baseNames);
 };
 

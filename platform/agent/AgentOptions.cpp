@@ -1,0 +1,76 @@
+#include "platform/agent/AgentOptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace nb {
+
+namespace {
+const QString kDefault = QStringLiteral("Characters/Default");
+const QString kSpeech = QStringLiteral("Output/Speech");
+const QString kBalloon = QStringLiteral("Output/Balloon");
+const QString kFont = QStringLiteral("Output/BalloonFont");
+const QString kSounds = QStringLiteral("Output/SoundEffects");
+} // namespace
+
+AgentOptions::AgentOptions(QString file, QObject* parent) : QObject(parent), m_file(std::move(file))
+{
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    m_seenDefault = defaultCharacter();
+    // Writers replace the file, so the folder is watched as well.
+    m_watcher.addPath(QFileInfo(m_file).absolutePath());
+    if (QFileInfo::exists(m_file))
+        m_watcher.addPath(m_file);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { recheck(); });
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { recheck(); });
+}
+
+void AgentOptions::recheck()
+{
+    if (QFileInfo::exists(m_file) && !m_watcher.files().contains(m_file))
+        m_watcher.addPath(m_file);
+    const QString now = defaultCharacter();
+    if (now != m_seenDefault) {
+        m_seenDefault = now;
+        emit defaultCharacterChanged(now);
+    }
+}
+
+QString AgentOptions::defaultCharacter() const
+{
+    return QSettings(m_file, QSettings::IniFormat).value(kDefault).toString();
+}
+
+void AgentOptions::setDefaultCharacter(const QString& identifier)
+{
+    write(kDefault, identifier);
+    recheck();
+}
+
+bool AgentOptions::speechOutput() const { return QSettings(m_file, QSettings::IniFormat).value(kSpeech, true).toBool(); }
+void AgentOptions::setSpeechOutput(bool on) { write(kSpeech, on); }
+bool AgentOptions::balloon() const { return QSettings(m_file, QSettings::IniFormat).value(kBalloon, true).toBool(); }
+void AgentOptions::setBalloon(bool on) { write(kBalloon, on); }
+bool AgentOptions::soundEffects() const { return QSettings(m_file, QSettings::IniFormat).value(kSounds, true).toBool(); }
+void AgentOptions::setSoundEffects(bool on) { write(kSounds, on); }
+
+QFont AgentOptions::balloonFont() const
+{
+    QFont f(QStringLiteral("DejaVu Sans"), 10);
+    const QString stored = QSettings(m_file, QSettings::IniFormat).value(kFont).toString();
+    if (!stored.isEmpty())
+        f.fromString(stored);
+    return f;
+}
+
+void AgentOptions::setBalloonFont(const QFont& font) { write(kFont, font.toString()); }
+
+void AgentOptions::write(const QString& key, const QVariant& value)
+{
+    QSettings s(m_file, QSettings::IniFormat);
+    s.setValue(key, value);
+    s.sync();
+}
+
+} // namespace nb

@@ -1,0 +1,44 @@
+#pragma once
+#include <QFileSystemWatcher>
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+namespace nb {
+
+// The component's own choices for this user, in an INI file of its own:
+// the default character and the property sheet's options. Every running
+// client watches the file, so a new default chosen in one reaches all.
+class AgentOptions : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AgentOptions(QString file, QObject* parent = nullptr);
+
+    QString defaultCharacter() const; // identifier, empty when never chosen
+    void setDefaultCharacter(const QString& identifier);
+    bool speechOutput() const;
+    void setSpeechOutput(bool on);
+    bool balloon() const;
+    void setBalloon(bool on);
+    QFont balloonFont() const;
+    void setBalloonFont(const QFont& font);
+    bool soundEffects() const;
+    void setSoundEffects(bool on);
+
+    const QString& file() const { return m_file; }
+
+signals:
+    // The stored default character differs from the one last seen.
+    void defaultCharacterChanged(const QString& identifier);
+
+private:
+    void write(const QString& key, const QVariant& value);
+    void recheck();
+
+    QString m_file;
+    QString m_seenDefault;
+    QFileSystemWatcher m_watcher;
+};
+
+} // namespace nb

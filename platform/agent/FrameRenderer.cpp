@@ -1,0 +1,91 @@
+#include "platform/agent/FrameRenderer.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace nb {
+
+namespace {
+// Bigger than any screen: a character grown past it is drawn at this size
+// rather than asking for gigabytes of pixels.
+constexpr int kMaxSide = 4096;
+} // namespace
+
+FrameRenderer::FrameRenderer(const CharacterManifest& manifest)
+    : m_manifest(manifest), m_size(manifest.width, manifest.height)
+{
+}
+
+FrameRenderer::~FrameRenderer() = default;
+
+void FrameRenderer::setSize(QSize size)
+{
+    size = size.boundedTo(QSize(kMaxSide, kMaxSide)).expandedTo(QSize(1, 1));
+    if (size == m_size)
+        return;
+    m_size = size;
+    m_cache.clear();
+}
+
+QSvgRenderer* FrameRenderer::svg(const QString& path)
+{
+    auto it = m_svgs.find(path);
+    if (it == m_svgs.end())
+        it = m_svgs.insert(path, std::make_shared<QSvgRenderer>(path));
+    return it->get();
+}
+
+void FrameRenderer::paint(QImage& target, int animation, int frame, int mouth)
+{
+    target.fill(Qt::transparent);
+    if (animation < 0 || animation >= m_manifest.animations.size())
+        return;
+    const auto& frames = m_manifest.animations[animation].frames;
+    if (frame < 0 || frame >= frames.size())
+        return;
+    QPainter p(&target);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(double(target.width()) / m_manifest.width, double(target.height()) / m_manifest.height);
+    const QRectF whole(0, 0, m_manifest.width, m_manifest.height);
+    for (const auto& l : frames[frame].layers) {
+        p.save();
+        p.setOpacity(l.opacity);
+        p.translate(l.x + l.originX, l.y + l.originY);
+        p.rotate(l.rotate);
+        p.scale(l.scale, l.scale);
+        p.translate(-l.originX, -l.originY);
+        svg(l.image)->render(&p, whole);
+        p.restore();
+    }
+    if (mouth >= 0 && mouth < m_manifest.mouths.size())
+        svg(m_manifest.mouths[mouth])->render(&p, whole);
+    ++m_draws;
+}
+
+const FrameRenderer::Picture& FrameRenderer::frame(int animation, int frame, int mouth)
+{
+    if (animation < 0 || frame < 0)
+        return m_empty;
+    const qint64 key = (qint64(animation) << 32) | (qint64(frame) << 8) | qint64(mouth + 1);
+    auto it = m_cache.find(key);
+    if (it != m_cache.end())
+        return *it;
+    QImage img(m_size, QImage::Format_ARGB32_Premultiplied);
+    paint(img, animation, frame, mouth);
+    Picture pic;
+    pic.region = QRegion(QBitmap::fromImage(img.createAlphaMask()));
+    pic.pixmap = QPixmap::fromImage(img);
+    return *m_cache.insert(key, pic);
+}
+
+QImage FrameRenderer::image(int animation, int frame, QSize size, int mouth)
+{
+    QImage img(size.boundedTo(QSize(kMaxSide, kMaxSide)).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    paint(img, animation, frame, mouth);
+    return img;
+}
+
+} // namespace nb

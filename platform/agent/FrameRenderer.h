@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/agent/CharacterManifest.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QRegion>
+#include <QSize>
+#include <memory>
+
+class QSvgRenderer;
+
+namespace nb {
+
+// Draws a character's frames from its SVG layers at whatever size the
+// character has. Each frame is drawn once per size and kept, with the region
+// of its visible pixels for hit-testing; changing the size drops the cache.
+class FrameRenderer
+{
+public:
+    explicit FrameRenderer(const CharacterManifest& manifest);
+    ~FrameRenderer();
+
+    void setSize(QSize size);
+    QSize size() const { return m_size; }
+
+    struct Picture
+    {
+        QPixmap pixmap;
+        QRegion region;
+    };
+    // mouth: -1 none, otherwise an index into the manifest's mouths.
+    const Picture& frame(int animation, int frame, int mouth = -1);
+    // The frame as an image at any size, uncached (previews, screenshots).
+    QImage image(int animation, int frame, QSize size, int mouth = -1);
+
+    // Frames drawn since creation (for tests and benchmarks).
+    int drawCount() const { return m_draws; }
+
+private:
+    QSvgRenderer* svg(const QString& path);
+    void paint(QImage& target, int animation, int frame, int mouth);
+
+    const CharacterManifest& m_manifest;
+    QSize m_size;
+    QHash<QString, std::shared_ptr<QSvgRenderer>> m_svgs;
+    QHash<qint64, Picture> m_cache;
+    Picture m_empty;
+    int m_draws = 0;
+};
+
+} // namespace nb

@@ -1,0 +1,77 @@
+#include "platform/agent/PropertySheetWindow.h"
+
+#include "platform/agent/AgentOptions.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nb {
+
+PropertySheetWindow::PropertySheetWindow(AgentOptions& options, QWidget* parent) : QDialog(parent), m_options(options)
+{
+    setWindowTitle(QStringLiteral("Character Options"));
+    setObjectName(QStringLiteral("CharacterOptions"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* output = new QGroupBox(QStringLiteral("Output"), this);
+    auto* ol = new QVBoxLayout(output);
+    speechOutput = new QCheckBox(QStringLiteral("&Spoken output"), output);
+    balloon = new QCheckBox(QStringLiteral("&Word balloon"), output);
+    soundEffects = new QCheckBox(QStringLiteral("Sound &effects"), output);
+    ol->addWidget(speechOutput);
+    ol->addWidget(balloon);
+    auto* fontRow = new QHBoxLayout;
+    fontSample = new QLabel(output);
+    fontButton = new QPushButton(QStringLiteral("&Font..."), output);
+    fontRow->addWidget(fontSample, 1);
+    fontRow->addWidget(fontButton);
+    ol->addLayout(fontRow);
+    ol->addWidget(soundEffects);
+    layout->addWidget(output);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(balloon, &QCheckBox::toggled, fontButton, &QWidget::setEnabled);
+    connect(fontButton, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, m_font, this, QStringLiteral("Balloon Font"));
+        if (ok)
+            setFont_(f);
+    });
+    reload();
+}
+
+void PropertySheetWindow::setFont_(const QFont& font)
+{
+    m_font = font;
+    fontSample->setFont(font);
+    fontSample->setText(QStringLiteral("%1, %2 pt").arg(font.family()).arg(font.pointSize()));
+}
+
+void PropertySheetWindow::reload()
+{
+    speechOutput->setChecked(m_options.speechOutput());
+    balloon->setChecked(m_options.balloon());
+    soundEffects->setChecked(m_options.soundEffects());
+    fontButton->setEnabled(balloon->isChecked());
+    setFont_(m_options.balloonFont());
+}
+
+void PropertySheetWindow::accept()
+{
+    m_options.setSpeechOutput(speechOutput->isChecked());
+    m_options.setBalloon(balloon->isChecked());
+    m_options.setSoundEffects(soundEffects->isChecked());
+    m_options.setBalloonFont(m_font);
+    QDialog::accept();
+}
+
+} // namespace nb

@@ -1,0 +1,119 @@
+#include "platform/agent/WordBalloon.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+namespace nb {
+
+namespace {
+constexpr int kPad = 10;
+constexpr int kTail = 14;
+constexpr int kMaxTextWidth = 260;
+} // namespace
+
+WordBalloon::WordBalloon(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                          Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("WordBalloon"));
+    m_closer.setSingleShot(true);
+    m_closer.setInterval(1200);
+    connect(&m_closer, &QTimer::timeout, this, &WordBalloon::closeNow);
+}
+
+void WordBalloon::begin(const QString& text, const QFont& font, const QRect& character)
+{
+    m_closer.stop();
+    m_text = text;
+    m_shown = 0;
+    setFont(font);
+    const QFontMetrics fm(font);
+    const QRect bound = fm.boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral(" ") : text);
+    m_textRect = QRect(kPad, kPad, qMax(bound.width(), 40), bound.height());
+    resize(m_textRect.width() + 2 * kPad, m_textRect.height() + 2 * kPad + kTail);
+    place(character);
+    show();
+    raise();
+    update();
+}
+
+void WordBalloon::place(const QRect& character)
+{
+    QScreen* screen = QGuiApplication::screenAt(character.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    int x = character.center().x() - width() / 2;
+    int y = character.top() - height();
+    m_tailDown = true;
+    if (y < avail.top()) { // no room above: below the character, tail up
+        y = character.bottom() + 1;
+        m_tailDown = false;
+    }
+    x = qBound(avail.left(), x, qMax(avail.left(), avail.right() - width() + 1));
+    y = qBound(avail.top(), y, qMax(avail.top(), avail.bottom() - height() + 1));
+    m_tailX = qBound(kPad + kTail, character.center().x() - x, width() - kPad - kTail);
+    move(x, y);
+}
+
+void WordBalloon::follow(const QRect& character)
+{
+    if (isVisible())
+        place(character);
+}
+
+void WordBalloon::reveal(int upTo)
+{
+    upTo = qBound(0, upTo, int(m_text.size()));
+    if (upTo == m_shown)
+        return;
+    m_shown = upTo;
+    update();
+}
+
+void WordBalloon::finish()
+{
+    reveal(int(m_text.size()));
+    m_closer.start();
+}
+
+void WordBalloon::closeNow()
+{
+    m_closer.stop();
+    hide();
+}
+
+void WordBalloon::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int bodyTop = m_tailDown ? 0 : kTail;
+    const QRectF body(0.5, bodyTop + 0.5, width() - 1.0, height() - kTail - 1.0);
+    QPainterPath path;
+    path.addRoundedRect(body, 10, 10);
+    QPainterPath tail;
+    if (m_tailDown) {
+        tail.moveTo(m_tailX - 8, body.bottom() - 1);
+        tail.lineTo(m_tailX, height() - 1);
+        tail.lineTo(m_tailX + 8, body.bottom() - 1);
+    } else {
+        tail.moveTo(m_tailX - 8, body.top() + 1);
+        tail.lineTo(m_tailX, 0);
+        tail.lineTo(m_tailX + 8, body.top() + 1);
+    }
+    tail.closeSubpath();
+    path = path.united(tail);
+    p.setPen(QPen(QColor(40, 40, 60), 1.2));
+    p.setBrush(QColor(255, 255, 225));
+    p.drawPath(path);
+    p.setPen(QColor(20, 20, 30));
+    p.drawText(m_textRect.translated(0, bodyTop), Qt::TextWordWrap, shownText());
+}
+
+} // namespace nb

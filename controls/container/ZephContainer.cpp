@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <memory>
 
 namespace zephContainers {
 
@@ -59,15 +60,22 @@ bool uneven(int32_t type)
 
 // Clears a guard flag on every way out, so an error in one run does not
 // leave the control refusing every later one.
+// A control deleted by a handler that ran while it processed events is not
+// touched again: its flag is only cleared while the control still lives.
 class FlagScope {
 public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
+    FlagScope(bool& flag, std::shared_ptr<bool> alive) : m_flag(flag), m_alive(std::move(alive)) { m_flag = true; }
+    ~FlagScope()
+    {
+        if (*m_alive)
+            m_flag = false;
+    }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
 private:
     bool& m_flag;
+    std::shared_ptr<bool> m_alive;
 };
 
 // The leading number of a text, as the runtime's Val reads it.
@@ -104,6 +112,7 @@ ZephContainer::ZephContainer(QWidget* parent)
 
 ZephContainer::~ZephContainer()
 {
+    *m_alive = false;
     // UserControl_Terminate
     DetachSubclass();
     delete m_surface;
@@ -251,8 +260,11 @@ void ZephContainer::WriteProperties(nb::PropertyBag& bag)
 void ZephContainer::setAutoSizeChildren(bool value)
 {
     m_AutoSizeChildren = value;
+    const std::shared_ptr<bool> alive = m_alive;
     if (value) {
         UserControl_Resize();
+        if (!*alive)
+            return;
     } else {
         for (PictureBox* bar : SplitterBar)
             bar->hide();
@@ -295,7 +307,10 @@ void ZephContainer::setCaption(const QString& value)
         return;
     m_Caption = value;
     UpdateCaptionBar();
+    const std::shared_ptr<bool> alive = m_alive;
     UserControl_Resize();
+    if (!*alive)
+        return;
     PropertyChanged(QStringLiteral("Caption"));
 }
 
@@ -318,7 +333,10 @@ void ZephContainer::setFont(const QFont& value)
 {
     m_CaptionBar->setFontObject(value);
     UpdateCaptionBar();
+    const std::shared_ptr<bool> alive = m_alive;
     UserControl_Resize();
+    if (!*alive)
+        return;
     PropertyChanged(QStringLiteral("Font"));
 }
 
@@ -330,7 +348,8 @@ uint32_t ZephContainer::FontColor() const
 void ZephContainer::setFontColor(uint32_t value)
 {
     m_CaptionBar->setForeColor(value);
-    m_CaptionBar->update();
+    if (m_CaptionBar->isVisible())
+        m_CaptionBar->repaint();
     PropertyChanged(QStringLiteral("FontColor"));
 }
 
@@ -340,7 +359,10 @@ void ZephContainer::setMoveable(bool value)
         return;
     m_Moveable = value;
     UpdateCaptionBar();
+    const std::shared_ptr<bool> alive = m_alive;
     UserControl_Resize();
+    if (!*alive)
+        return;
     PropertyChanged(QStringLiteral("Moveable"));
 }
 
@@ -360,7 +382,10 @@ void ZephContainer::setSplitter(bool value)
     if (masked == m_Splitter)
         return;
     m_Splitter = masked;
+    const std::shared_ptr<bool> alive = m_alive;
     ArrangeChildren();
+    if (!*alive)
+        return;
     PropertyChanged(QStringLiteral("Splitter"));
 }
 
@@ -405,13 +430,17 @@ void ZephContainer::RepaintSurface()
         update();
 }
 
-void ZephContainer::ProcessEvents()
+bool ZephContainer::ProcessEvents()
 {
-    if (onProcessEvents)
-        onProcessEvents();
+    const std::shared_ptr<bool> alive = m_alive;
+    if (onProcessEvents) {
+        const std::function<void()> hook = onProcessEvents;
+        hook();
+    }
     // Processing events inside a paint event would paint inside a paint.
-    if (!m_inPaintEvent)
+    if (*alive && !m_inPaintEvent)
         QCoreApplication::processEvents();
+    return *alive;
 }
 
 void ZephContainer::RaiseSimple(nb::DispId id, const QString& name)
@@ -422,10 +451,11 @@ void ZephContainer::RaiseSimple(nb::DispId id, const QString& name)
 
 void ZephContainer::UserControl_Resize()
 {
+    const std::shared_ptr<bool> alive = m_alive;
     RaiseSimple(EventIds::Resize, QStringLiteral("Resize"));
-    if (m_InResize)
+    if (!*alive || m_InResize)
         return;
-    FlagScope inResize(m_InResize);
+    FlagScope inResize(m_InResize, m_alive);
     DrawBorder();
     PositionCaptionBar();
     ArrangeChildren();
@@ -436,7 +466,7 @@ void ZephContainer::UserControl_Paint()
     if (m_PaintSuppressed)
         return;
     {
-        FlagScope suppressed(m_PaintSuppressed);
+        FlagScope suppressed(m_PaintSuppressed, m_alive);
         if (!m_Arranging && !m_InMoveSplitter && !m_SplitterDragging)
             ArrangeChildren();
         DrawBorder();
@@ -557,7 +587,7 @@ void ZephContainer::resizeEvent(QResizeEvent* e)
 void ZephContainer::paintEvent(QPaintEvent*)
 {
     {
-        FlagScope painting(m_inPaintEvent);
+        FlagScope painting(m_inPaintEvent, m_alive);
         UserControl_Paint();
     }
     QPainter p(this);
@@ -752,7 +782,7 @@ void ZephContainer::ArrangeChildren()
         return;
     bool restart = false;
     {
-        FlagScope arranging(m_Arranging);
+        FlagScope arranging(m_Arranging, m_alive);
 
         IsKeyDown(nb::AsyncKeyState::VkRButton);
         IsKeyDown(nb::AsyncKeyState::VkLButton);
@@ -849,7 +879,8 @@ void ZephContainer::ArrangeChildren()
                 }
 
                 QPointer<QWidget> guard(child);
-                ProcessEvents();
+                if (!ProcessEvents())
+                    return;
                 if (currentTotal() != total || currentCross() != cross) {
                     restart = true;
                     break;
@@ -1111,15 +1142,18 @@ void ZephContainer::SplitterBar_MouseUp(int Index, int16_t, int16_t, float, floa
         struct EndDrag {
             ZephContainer* self;
             PictureBox* bar;
+            std::shared_ptr<bool> alive;
             ~EndDrag()
             {
+                if (!*alive)
+                    return;
                 SetHollowRegion(bar, false);
                 bar->canvas().drawStyle = Canvas::DrawSolid;
                 bar->setBackColor(self->m_BackColor);
                 self->m_PaintSuppressed = false;
                 self->m_SplitterDragging = false;
             }
-        } end{this, bar};
+        } end{this, bar, m_alive};
         MoveSplitter(delta, bar);
     } else {
         m_SplitterDragging = false;
@@ -1130,7 +1164,7 @@ void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
 {
     if (m_InMoveSplitter || !bar)
         return;
-    FlagScope inMove(m_InMoveSplitter);
+    FlagScope inMove(m_InMoveSplitter, m_alive);
     const QString tag = bar->Tag;
     const int16_t a = leadingNumber(tag);
     const int colon = int(tag.indexOf(u':'));
@@ -1151,8 +1185,7 @@ void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
         if (delta < 0) {
             const double noted = length(A);
             setLength(A, newA);
-            ProcessEvents();
-            if (!A || !B)
+            if (!ProcessEvents() || !A || !B)
                 return;
             const double change = length(A) - noted;
             if (vert)
@@ -1164,8 +1197,7 @@ void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
         } else {
             const double noted = length(B);
             setLength(B, newB);
-            ProcessEvents();
-            if (!A || !B)
+            if (!ProcessEvents() || !A || !B)
                 return;
             const double change = noted - length(B);
             if (vert) {

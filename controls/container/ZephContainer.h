@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 namespace zephContainers {
 
@@ -149,7 +151,7 @@ private:
     void SplitterBar_MouseUp(int Index, int16_t Button, int16_t Shift, float X, float Y);
     PictureBox* LoadSplitterBar();
     void RepaintSurface();
-    void ProcessEvents();
+    bool ProcessEvents(); // false when the control was deleted meanwhile
     void RaiseMouse(nb::DispId id, const QString& name, int16_t& Button, int16_t& Shift, float& X, float& Y);
     void RaiseSimple(nb::DispId id, const QString& name);
     QColor surfaceColor() const;
@@ -193,6 +195,7 @@ private:
     Canvas* m_surface = nullptr;
     bool m_creatingParts = false;
     bool m_inPaintEvent = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace zephContainers

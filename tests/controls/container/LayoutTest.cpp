@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QTimer>
 #include "runtime/values/Rounding.h"
 
 using namespace zephContainers;
@@ -220,4 +221,18 @@ TEST_F(Layout, NestedTwoPaneWindowFollowsItsSize)
         EXPECT_EQ(X::Width(body), nb::Rounding::roundHalfEven(bottom->ScaleWidth() - 100));
     }
     form->grab().save(QDir(nbtest::outputDir(QStringLiteral("container"))).filePath(QStringLiteral("two-pane.png")));
+}
+
+TEST_F(Layout, FormUnloadedWhileTheLayoutProcessesEvents)
+{
+    make();
+    child(0, 0, 100, 100);
+    child(2000, 0, 100, 100);
+    QTimer::singleShot(0, [this] {
+        c = nullptr;
+        form.reset();
+    });
+    ZephContainer* container = c;
+    container->setAutoSizeChildren(true); // the timer runs inside and unloads the form
+    EXPECT_EQ(form, nullptr);
 }

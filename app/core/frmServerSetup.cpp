@@ -54,10 +54,10 @@ frmServerSetup::frmServerSetup(frmMain& owner)
     auto row = [fra](const QString& name, const QString& caption, int top) {
         auto* l = new QLabel(caption, fra);
         l->setObjectName(QStringLiteral("lbl") + name);
-        place(l, 180, top + 30, 1200, 255);
+        place(l, 180, top + 30, 1320, 255);
         auto* e = new QLineEdit(fra);
         e->setObjectName(QStringLiteral("txt") + name);
-        place(e, 1440, top, 2760, 285);
+        place(e, 1560, top, 2640, 285);
         return e;
     };
     txtDescription = row(QStringLiteral("Description"), QStringLiteral("Description :"), 330);
@@ -72,11 +72,11 @@ frmServerSetup::frmServerSetup(frmMain& owner)
 
     chkInclude = new QCheckBox(QStringLiteral("Include in CheckMail"), fra);
     chkInclude->setObjectName(QStringLiteral("chkInclude"));
-    place(chkInclude, 1440, 1800, 2760, 255);
+    place(chkInclude, 1560, 1800, 2640, 255);
 
     cmdOK = new QPushButton(QStringLiteral("&Ok"), fra);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 1440, 2160, 1200, 345);
+    place(cmdOK, 1560, 2160, 1200, 345);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), fra);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     place(cmdCancel, 3000, 2160, 1200, 345);
@@ -85,6 +85,13 @@ frmServerSetup::frmServerSetup(frmMain& owner)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+
+    // The frame's bold caption font is its own, not its controls'.
+    QFont own = font();
+    own.setWeight(font().weight()); // explicit, so the frame's bold is not inherited
+    own.setItalic(font().italic());
+    for (QWidget* w : fra->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->setFont(own);
 
     setTabOrder(txtDescription, txtPOP3Server);
     setTabOrder(txtPOP3Server, txtUsername);

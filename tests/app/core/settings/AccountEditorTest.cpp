@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "app/core/frmServerSetup.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,6 +85,8 @@ TEST_F(AccountEditorTest, AddOpensAnEmptyDialogAndSavesTheAccountProtected)
         EXPECT_FALSE(d.cmdOK->isDefault() || d.cmdOK->autoDefault() || d.cmdCancel->autoDefault());
         fill(d, QStringLiteral("Home"), QStringLiteral("pop.home.test"), QStringLiteral("ann"),
              QStringLiteral("s3cret pw"));
+        EXPECT_EQ(d.txtPassword->displayText(), QString(9, QLatin1Char('*')));
+        d.grab().save(nbtest::outputDir(QStringLiteral("settings")) + QStringLiteral("/frmServerSetup.png"));
         return d.cmdOK;
     });
     ASSERT_EQ(state->ServerList.Count(), 1);

@@ -20,7 +20,6 @@ LoadedForms::~LoadedForms()
     // The tray form first: its new-messages window reads the state on unload.
     m_dummy.reset();
     m_main.reset();
-    m_agent.reset();
 }
 
 frmMain* LoadedForms::Main()
@@ -29,9 +28,9 @@ frmMain* LoadedForms::Main()
         m_main = std::make_unique<frmMain>(m_state);
         try {
             if (m_makeAgent)
-                m_agent = m_makeAgent();
+                if (auto agent = m_makeAgent())
+                    m_main->setAgent(std::move(agent));
         } catch (...) {
-            m_agent.reset();
         }
         if (MainLoaded)
             MainLoaded(*m_main);
@@ -51,8 +50,8 @@ frmDummy* LoadedForms::Dummy()
 
 nb::AgentControl* LoadedForms::Agent()
 {
-    Main();
-    return m_agent.get();
+    frmMain* main = Main();
+    return main ? main->Agent : nullptr;
 }
 
 void LoadedForms::UnloadAll()
@@ -82,12 +81,10 @@ void LoadedForms::UnloadAll()
             m_main->close();
             m_main->hide();
         });
+    // The character control goes with frmMain.
+    m_state.Character = nullptr;
     if (m_dummy)
         m_dummy.release()->deleteLater();
     if (m_main)
         m_main.release()->deleteLater();
-    if (m_agent) {
-        m_state.Character = nullptr;
-        m_agent.release()->deleteLater();
-    }
 }

@@ -31,8 +31,8 @@ public:
     frmMain* mainIfLoaded() const { return m_main.get(); }
     frmDummy* dummyIfLoaded() const { return m_dummy.get(); }
 
-    // The character control hosted with frmMain: made when frmMain loads,
-    // released when it unloads. Null when it could not be made.
+    // The character control frmMain hosts: made when frmMain loads, released
+    // when it unloads. Null when it could not be made.
     nb::AgentControl* Agent();
 
     // Called once right after each form has loaded, so its calls can be wired.
@@ -52,7 +52,6 @@ private:
     ProgramState& m_state;
     nb::NotificationArea& m_area;
     AgentFactory m_makeAgent;
-    std::unique_ptr<nb::AgentControl> m_agent;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmDummy> m_dummy;
     bool m_unloaded = false;

@@ -106,10 +106,6 @@ Program::~Program() = default;
 void Program::wireMain(frmMain& form)
 {
     QObject::connect(form.Timer, &QTimer::timeout, &form, [this] { m_check->Timer_Timer(); });
-    form.setAgentLanguageID = [this](int32_t id) {
-        if (State.CharacterLoaded && State.Character)
-            attempt([&] { State.Character->setLanguageID(id); });
-    };
     form.ShowAbout = [] {
         frmAbout about;
         about.exec();

@@ -40,16 +40,21 @@ QString writeScript(const QString& path)
     return path;
 }
 
-bool appears(const QString& path, int ms)
+// What the started script wrote, once it has written it.
+QByteArray waitForContent(const QString& path, int ms)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
-        if (QFile::exists(path))
-            return true;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray b = f.readAll();
+            if (b.endsWith('|'))
+                return b;
+        }
         QThread::msleep(10);
     }
-    return false;
+    return {};
 }
 
 // Acts on the open-file dialog once it is up.
@@ -228,10 +233,7 @@ TEST_F(MailProgramTest, LaunchStartsOnlyAnOrdinaryVisibleFile)
     const QString prog = writeScript(dir.filePath(QStringLiteral("My Mail/start mail")));
     form->txtEmailProgram->setText(prog);
     mCmnDlg::LaunchMailProgram(*form);
-    ASSERT_TRUE(appears(dir.filePath("My Mail/ran.txt"), 5000));
-    QFile ran(dir.filePath("My Mail/ran.txt"));
-    ASSERT_TRUE(ran.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ran.readAll(), "0|");
+    EXPECT_EQ(waitForContent(dir.filePath("My Mail/ran.txt"), 5000), "0|");
 
     const QString hidden = writeScript(dir.filePath(QStringLiteral("Hidden/.mail")));
     for (const QString& p : {QString(), dir.filePath("Hidden"), dir.filePath("Hidden/missing"), hidden}) {

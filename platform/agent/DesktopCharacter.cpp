@@ -45,7 +45,7 @@ DesktopCharacter::DesktopCharacter(QString characterID, const CharacterManifest&
 {
     m_window = new CharacterWindow;
     m_window->setWindowTitle(m_manifest.name);
-    m_window->resize(m_width, m_height);
+    m_window->resize(FrameRenderer::bounded(QSize(m_width, m_height)));
     // Where a character appears before the client places it.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect a = s->availableGeometry();
@@ -226,7 +226,7 @@ void DesktopCharacter::begin(const Request& r)
             return;
         }
         m_shown = true;
-        m_window->resize(m_width, m_height);
+        m_window->resize(FrameRenderer::bounded(QSize(m_width, m_height)));
         m_window->show();
         m_window->raise();
         const int a = m_manifest.find(m_manifest.stateAnimation(QStringLiteral("Showing")));
@@ -398,8 +398,9 @@ void DesktopCharacter::scheduleRefresh()
 void DesktopCharacter::refresh()
 {
     m_refreshTimer.stop();
-    if (m_window->size() != QSize(m_width, m_height))
-        m_window->resize(m_width, m_height);
+    const QSize size = FrameRenderer::bounded(QSize(m_width, m_height));
+    if (m_window->size() != size)
+        m_window->resize(size);
     m_renderer->setSize(QSize(m_width, m_height));
     if (!m_shown && !m_window->isVisible())
         return; // drawn when shown

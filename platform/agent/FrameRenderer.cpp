@@ -7,12 +7,6 @@
 
 namespace nb {
 
-namespace {
-// Bigger than any screen: a character grown past it is drawn at this size
-// rather than asking for gigabytes of pixels.
-constexpr int kMaxSide = 4096;
-} // namespace
-
 FrameRenderer::FrameRenderer(const CharacterManifest& manifest)
     : m_manifest(manifest), m_size(manifest.width, manifest.height)
 {
@@ -22,7 +16,7 @@ FrameRenderer::~FrameRenderer() = default;
 
 void FrameRenderer::setSize(QSize size)
 {
-    size = size.boundedTo(QSize(kMaxSide, kMaxSide)).expandedTo(QSize(1, 1));
+    size = bounded(size);
     if (size == m_size)
         return;
     m_size = size;
@@ -83,7 +77,7 @@ const FrameRenderer::Picture& FrameRenderer::frame(int animation, int frame, int
 
 QImage FrameRenderer::image(int animation, int frame, QSize size, int mouth)
 {
-    QImage img(size.boundedTo(QSize(kMaxSide, kMaxSide)).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    QImage img(bounded(size), QImage::Format_ARGB32_Premultiplied);
     paint(img, animation, frame, mouth);
     return img;
 }

@@ -17,6 +17,11 @@ namespace nb {
 class FrameRenderer
 {
 public:
+    // Bigger than a screen: a character grown past it is drawn at this size
+    // rather than asking for gigabytes of pixels.
+    static constexpr int MaxSide = 2048;
+    static QSize bounded(QSize size) { return size.boundedTo(QSize(MaxSide, MaxSide)).expandedTo(QSize(1, 1)); }
+
     explicit FrameRenderer(const CharacterManifest& manifest);
     ~FrameRenderer();
 

@@ -53,6 +53,11 @@ QString MailCheck::SenderName(const QString& value)
     return pieces.size() >= 2 ? pieces.at(1) : value;
 }
 
+QString MailCheck::MessageKey(const SList& account, const QString& messageId)
+{
+    return account.Username + QLatin1Char('@') + account.Server + QLatin1Char(' ') + messageId;
+}
+
 void MailCheck::Timer_Timer()
 {
     if (m_state.CheckMinutes < INT16_MAX)
@@ -155,8 +160,11 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const SList& account)
         if (pop3.resultCode() != 0)
             continue;
         pop3.parseMessage();
-        const QString id = pop3.messageId();
-        if (id.isEmpty() || KnownIds::IsKnown(m_state, id))
+        const QString uid = pop3.messageId();
+        if (uid.isEmpty())
+            continue;
+        const QString id = MessageKey(account, uid);
+        if (KnownIds::IsKnown(m_state, id))
             continue;
         clsNewMail mail;
         mail.Server = QString();

@@ -39,6 +39,10 @@ public:
     // The sender as listed: the text between the first two double quotes
     // (everything after a single one), else the whole value.
     static QString SenderName(const QString& value);
+    // The ID a POP3 message is known by: the server's ID for it is unique
+    // only within its mailbox (two new mailboxes both start at the same
+    // UIDL), so it is taken together with the account's user and server.
+    static QString MessageKey(const SList& account, const QString& messageId);
 
 private:
     void pollAccount(nb::Pop3Control& pop3, const SList& account);

@@ -1,0 +1,239 @@
+#include "tests/app/core/checkmail/CheckMailFixture.h"
+#include "tests/support/DovecotServer.h"
+
+#include "app/core/frmDummy.h"
+#include "app/core/frmMain.h"
+#include "platform/pop3/Pop3Control.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace {
+
+class Dovecot : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        server = new nbtest::DovecotServer;
+        for (const char* u : {"alice", "bob", "carol"})
+            server->addUser(QString::fromLatin1(u), QString::fromLatin1(u) + QStringLiteral("-pw"));
+        ASSERT_TRUE(server->start()) << server->errorText().toStdString();
+    }
+    void TearDown() override
+    {
+        delete server;
+        server = nullptr;
+    }
+    static inline nbtest::DovecotServer* server = nullptr;
+};
+const auto* const dovecot = ::testing::AddGlobalTestEnvironment(new Dovecot);
+
+QByteArray message(const QByteArray& from, const QByteArray& subject, const QByteArray& body = "Hello there.")
+{
+    return "From: " + from + "\r\nTo: alice@example.org\r\nSubject: " + subject +
+           "\r\nDate: Tue, 15 Dec 2026 10:30:00 +0000\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+           body + "\r\n";
+}
+
+class CheckMailDovecot : public CheckMailFixture
+{
+protected:
+    CheckMailDovecot()
+        : pop(*Dovecot::server)
+        , trust("SSL_CERT_FILE", pop.certificatePath())
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(pop.isRunning());
+        for (const char* u : {"alice", "bob", "carol"})
+            pop.clearMailbox(QString::fromLatin1(u));
+        before = pop.sessionTotals();
+        CheckMailFixture::SetUp();
+    }
+    void account(const QString& user, int include = 1, const QString& password = {})
+    {
+        addAccount(pop.hostAndPort(), user, password.isEmpty() ? user + "-pw" : password, include);
+    }
+    // Sessions of `user` since the test began (all users when empty).
+    int sessions(const QString& user = {}) const
+    {
+        return pop.sessionTotals(user).sessions - (user.isEmpty() ? before.sessions : 0);
+    }
+    frmDummy& tray() { return *program().Forms.Dummy(); }
+
+    nbtest::DovecotServer& pop;
+    ScopedEnv trust;
+    nbtest::DovecotServer::SessionTotals before;
+};
+
+TEST_F(CheckMailDovecot, ListsEachMessageOnceARunAndAnnouncesTheCount)
+{
+    pop.addMessage("alice", message("\"Ann Smith\" <ann@example.org>", "Lunch"));
+    pop.addMessage("alice", message("bob@example.org", "Report"));
+    account("alice");
+
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), 2);
+    const clsNewMail& first = state().NewMessages(1);
+    EXPECT_EQ(first.Server, "");
+    EXPECT_EQ(first.From, "Ann Smith");
+    EXPECT_EQ(first.Subject, "Lunch");
+    EXPECT_EQ(first.NumATT, "?");
+    EXPECT_FALSE(first.ID.isEmpty());
+    EXPECT_GT(first.Size.toInt(), 0);
+    EXPECT_TRUE(first.Body.contains("Hello there."));
+    EXPECT_FALSE(first.mDate.isEmpty());
+    EXPECT_EQ(state().NewMessages(2).From, "bob@example.org");
+    EXPECT_EQ(state().KnownIDs.Count(), 2);
+    EXPECT_EQ(state().TrayState, 3);
+    EXPECT_TRUE(state().NewMailPending);
+    EXPECT_EQ(area.tip, "You have new mail!");
+    EXPECT_EQ(agent()->log, (QStringList{"Width 128", "Height 128", "Stop", "Play Processing", "Stop", "Show",
+                                         "Play Announce", "Speak You have 2 new messages!", "Play RestPose"}));
+    EXPECT_TRUE(tray().mnuCheckNow->isEnabled());
+    EXPECT_TRUE(tray().mnuSetup->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Still in the mailbox and still pending: nothing new, the list stays.
+    agent()->log.clear();
+    check();
+    EXPECT_EQ(state().NewMessages.Count(), 2);
+    EXPECT_EQ(area.tip, "You have new mail!");
+    EXPECT_EQ(agent()->log, (QStringList{"Width 128", "Height 128", "Stop", "Play Processing", "Stop",
+                                         "Play RestPose"}));
+
+    // After the window was closed the next check starts a fresh list, and the
+    // messages seen before are still not listed again.
+    state().NewMailPending = false;
+    check();
+    EXPECT_EQ(state().NewMessages.Count(), 0);
+    EXPECT_EQ(area.tip, "Nimbrelle is online");
+
+    pop.addMessage("alice", message("carol@example.org", "Third"));
+    agent()->log.clear();
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), 1);
+    EXPECT_EQ(state().NewMessages(1).Subject, "Third");
+    EXPECT_EQ(spoken(), QStringList{"You have 1 new message!"});
+    EXPECT_EQ(state().KnownIDs.Count(), 3);
+}
+
+TEST_F(CheckMailDovecot, NewBatchWhilePendingIsCountedAndToldAlone)
+{
+    state().AutoTell = true;
+    pop.addMessage("alice", message("\"Ann Smith\" <ann@example.org>", "Lunch"));
+    pop.addMessage("alice", message("bob@example.org", "Report"));
+    account("alice");
+    check();
+    EXPECT_EQ(spoken(), (QStringList{"You have 2 new messages!", "Message 1 is from Ann Smith, about, Lunch.",
+                                     "Message 2 is from bob@example.org, about, Report."}));
+    EXPECT_TRUE(agent()->log.contains("Play Read"));
+    EXPECT_FALSE(agent()->log.contains("Play RestPose") &&
+                 agent()->log.indexOf("Play RestPose") < agent()->log.indexOf("Play Read"));
+
+    pop.addMessage("alice", message("\"Cy\" <cy@example.org>", "Third"));
+    agent()->log.clear();
+    check();
+    EXPECT_EQ(state().NewMessages.Count(), 3);
+    EXPECT_EQ(spoken(), (QStringList{"You have 1 new message!", "Message 1 is from Cy, about, Third."}));
+}
+
+TEST_F(CheckMailDovecot, AccountsNotIncludedAreNeverContacted)
+{
+    pop.addMessage("bob", message("x@example.org", "Not for now"));
+    pop.addMessage("alice", message("y@example.org", "Hi"));
+    account("bob", 0);
+    account("alice", 1);
+    check();
+    pop.waitForSessions(before.sessions + 1);
+    EXPECT_EQ(sessions("bob"), 0);
+    EXPECT_EQ(sessions(), 1);
+    ASSERT_EQ(state().NewMessages.Count(), 1);
+    EXPECT_EQ(state().NewMessages(1).Subject, "Hi");
+}
+
+struct PasswordCase
+{
+    const char* what;
+    bool wrongFirst; // alice (wrong password) before carol, else after
+    int trayState;
+};
+
+class WrongPassword : public CheckMailDovecot, public testing::WithParamInterface<PasswordCase>
+{
+};
+
+TEST_P(WrongPassword, OtherAccountsAreStillPolledAndTheLastLogInSetsTheState)
+{
+    pop.addMessage("carol", message("z@example.org", "For carol"));
+    pop.addMessage("alice", message("z@example.org", "For alice"));
+    if (GetParam().wrongFirst) {
+        account("alice", 1, "not-the-password");
+        account("carol");
+    } else {
+        account("carol");
+        account("alice", 1, "not-the-password");
+    }
+    check();
+    EXPECT_EQ(state().TrayState, GetParam().trayState) << GetParam().what;
+    ASSERT_EQ(state().NewMessages.Count(), 1);
+    EXPECT_EQ(state().NewMessages(1).Subject, "For carol");
+    EXPECT_TRUE(state().NewMailPending);
+
+    // The right password later finds alice's message.
+    state().ServerList.Clear();
+    account("alice");
+    check();
+    EXPECT_EQ(state().TrayState, 3) << program().Forms.Main()->POP3->lastError().toStdString();
+    EXPECT_EQ(state().NewMessages.Count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, WrongPassword,
+                         testing::Values(PasswordCase{"wrong password first", true, 3},
+                                         PasswordCase{"wrong password last", false, 4}));
+
+struct OnlineCase
+{
+    const char* what;
+    bool smart, connected;
+    int32_t flags;
+    bool polled;
+};
+
+class SmartOnlineCheck : public CheckMailDovecot, public testing::WithParamInterface<OnlineCase>
+{
+};
+
+TEST_P(SmartOnlineCheck, SkipsThePop3AccountsOnlyWhenOnAndOffline)
+{
+    const OnlineCase& c = GetParam();
+    state().SmartCheck = c.smart;
+    connection.connected = c.connected;
+    connection.flags = c.flags;
+    pop.addMessage("alice", message("y@example.org", "Hi"));
+    account("alice");
+    check();
+    EXPECT_GE(connection.calls, 1) << "the online test is always made";
+    EXPECT_EQ(state().NewMessages.Count(), c.polled ? 1 : 0) << c.what;
+    if (c.polled) {
+        pop.waitForSessions(before.sessions + 1);
+        EXPECT_EQ(state().TrayState, 3) << c.what;
+    } else {
+        EXPECT_EQ(sessions(), 0) << c.what;
+        EXPECT_EQ(state().TrayState, 4) << c.what;
+        EXPECT_EQ(area.tip, "Nimbrelle is online") << c.what;
+        EXPECT_EQ(agent()->log.last(), "Play RestPose");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmartOnlineCheck,
+    testing::Values(OnlineCase{"on, online", true, true, nb::InternetConnection::Lan, true},
+                    OnlineCase{"on, not connected", true, false, nb::InternetConnection::Offline, false},
+                    OnlineCase{"on, connected but the offline flag", true, true, nb::InternetConnection::Offline, false},
+                    OnlineCase{"off, not connected", false, false, nb::InternetConnection::Offline, true}));
+
+} // namespace

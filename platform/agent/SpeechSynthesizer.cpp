@@ -22,7 +22,8 @@ int collect(short* wav, int samples, espeak_EVENT* events)
     if (wav && samples > 0)
         g_current->pcm.append(reinterpret_cast<const char*>(wav), qsizetype(samples) * 2);
     for (espeak_EVENT* e = events; e && e->type != espeakEVENT_LIST_TERMINATED; ++e) {
-        if (e->type == espeakEVENT_WORD) {
+        // Pauses come as words without length.
+        if (e->type == espeakEVENT_WORD && e->length > 0) {
             SpeechSynthesizer::Word w;
             w.index = int(g_current->words.size());
             w.start = e->text_position > 0 ? e->text_position - 1 : 0;

@@ -1,0 +1,92 @@
+// The default-character chooser and the change it brings to every client.
+#include "AgentFixture.h"
+
+#include "platform/agent/AgentOptions.h"
+#include "platform/agent/CharacterChooser.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace nbtest;
+
+namespace {
+const QString kPell = QStringLiteral("{B94E0D72-15A8-4F3C-8D6B-2C47E9A1F053}");
+
+// Answers the chooser once it is up: steps to the next character and either
+// confirms or cancels.
+void answerChooser(bool ok, QString* shownName, bool* previewDrawn)
+{
+    QTimer::singleShot(50, [=] {
+        auto* chooser = qobject_cast<nb::CharacterChooser*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return answerChooser(ok, shownName, previewDrawn);
+        chooser->next->click();
+        *shownName = chooser->name->text();
+        *previewDrawn = !chooser->preview->pixmap().isNull();
+        ok ? chooser->accept() : chooser->reject();
+    });
+}
+} // namespace
+
+TEST_F(AgentTest, OkInTheChooserMakesTheChoiceTheDefaultForEveryClient)
+{
+    quiet();
+    auto& c = load();
+    c.Commands().Add(QStringLiteral("CheckMail"), QStringLiteral("Check Mail"), QStringLiteral("check mail"));
+    c.MoveTo(222, 111);
+    c.Show();
+    ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
+    log->events.clear();
+
+    // Another running client of the component.
+    auto other = makeAgent();
+    AgentEventLog otherLog(*other);
+    other->Characters().Load(QStringLiteral("Genie"));
+    // A character loaded from a file stays what it is.
+    other->Characters().Load(QStringLiteral("Fixed"), QDir(shippedCharacters()).filePath(QStringLiteral("nimby")));
+
+    QString shown;
+    bool drawn = false;
+    answerChooser(true, &shown, &drawn);
+    agent->ShowDefaultCharacterProperties();
+    EXPECT_EQ(shown, QStringLiteral("Pell"));
+    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(log->events.isEmpty()) << "raised from the event loop, not inside the call";
+
+    ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty() && !otherLog.events.isEmpty(); }));
+    EXPECT_EQ(log->events, QStringList{"DefaultCharacterChange " + kPell});
+    EXPECT_EQ(otherLog.events, QStringList{"DefaultCharacterChange " + kPell});
+    EXPECT_EQ(nb::AgentOptions(optionsFile()).defaultCharacter(), kPell) << "stored by the component";
+
+    EXPECT_EQ(c.Name(), QStringLiteral("Pell")) << "the loaded character now answers as the new one";
+    EXPECT_EQ(c.Commands().Count(), 1);
+    EXPECT_EQ(c.Left(), 222);
+    EXPECT_TRUE(c.Visible());
+    EXPECT_TRUE(c.AnimationNames().contains(QStringLiteral("Stamp")));
+    EXPECT_EQ(other->Characters().Item(QStringLiteral("Genie")).Name(), QStringLiteral("Pell"));
+    EXPECT_EQ(other->Characters().Item(QStringLiteral("Fixed")).Name(), QStringLiteral("Nimby"));
+
+    // A new load takes the stored default.
+    agent->Characters().Load(QStringLiteral("Later"));
+    EXPECT_EQ(agent->Characters().Item(QStringLiteral("Later")).Name(), QStringLiteral("Pell"));
+}
+
+TEST_F(AgentTest, CancelInTheChooserChangesNothing)
+{
+    auto& c = load();
+    QString shown;
+    bool drawn = false;
+    answerChooser(false, &shown, &drawn);
+    agent->ShowDefaultCharacterProperties();
+    QTest::qWait(200);
+    EXPECT_TRUE(log->events.isEmpty());
+    EXPECT_EQ(c.Name(), QStringLiteral("Nimby"));
+    EXPECT_TRUE(nb::AgentOptions(optionsFile()).defaultCharacter().isEmpty());
+}
+
+TEST_F(AgentTest, AStoredDefaultThatIsNotInstalledFallsBackToAnInstalledOne)
+{
+    nb::AgentOptions(optionsFile()).setDefaultCharacter(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
+    EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));
+}

@@ -1,0 +1,73 @@
+#include "PulseServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+namespace nbtest {
+
+PulseServer::PulseServer() = default;
+
+PulseServer::~PulseServer()
+{
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.kill();
+        m_daemon.waitForFinished(3000);
+    }
+}
+
+QString PulseServer::serverAddress() const
+{
+    return QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("pulse/native"));
+}
+
+QProcessEnvironment PulseServer::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.filePath(QStringLiteral("pulse")));
+    env.insert(QStringLiteral("PULSE_SERVER"), serverAddress());
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return env;
+}
+
+bool PulseServer::start(QString* error)
+{
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("PULSE_SERVER"));
+    m_daemon.setProcessEnvironment(env);
+    m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+    m_daemon.setStandardOutputFile(m_dir.filePath(QStringLiteral("pulse.log")));
+    // No system-wide configuration, no autospawn, never exits by itself;
+    // as root it only warns.
+    m_daemon.start(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=no"),
+                    QStringLiteral("--load=module-native-protocol-unix"),
+                    QStringLiteral("--load=module-null-sink sink_name=nullsink")});
+    if (!m_daemon.waitForStarted(5000)) {
+        *error = QStringLiteral("pulseaudio does not start: ") + m_daemon.errorString();
+        return false;
+    }
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (m_daemon.state() == QProcess::NotRunning)
+            break;
+        if (QFileInfo::exists(m_dir.filePath(QStringLiteral("pulse/native")))) {
+            QProcess info;
+            info.setProcessEnvironment(environment());
+            info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+            if (info.waitForFinished(3000) && info.exitCode() == 0)
+                return true;
+        }
+        QThread::msleep(50);
+    }
+    QFile log(m_dir.filePath(QStringLiteral("pulse.log")));
+    (void)log.open(QIODevice::ReadOnly);
+    *error = QStringLiteral("pulseaudio did not come up: ") + QString::fromLocal8Bit(log.readAll());
+    return false;
+}
+
+} // namespace nbtest

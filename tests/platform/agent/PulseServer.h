@@ -1,0 +1,27 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace nbtest {
+
+// A private PulseAudio daemon with one null sink, for tests that play sound
+// and record what was played from the sink's monitor. Runs as a child in its
+// own runtime folder and is killed when this object goes.
+class PulseServer
+{
+public:
+    PulseServer();
+    ~PulseServer();
+    bool start(QString* error);
+    // The value for PULSE_SERVER.
+    QString serverAddress() const;
+    // Environment for pactl/parec talking to this daemon.
+    QProcessEnvironment environment() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+};
+
+} // namespace nbtest

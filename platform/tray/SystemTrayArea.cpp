@@ -171,8 +171,12 @@ void SystemTrayArea::hostCheck()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_hostWait.stop();
-        // Showing again docks the icons with the host that has just appeared.
+        // Showing again docks an icon with the host that has just appeared;
+        // one that Qt has docked by itself already is left alone, so no
+        // click on it is lost to a second docking.
         for (auto& e : m_entries) {
+            if (!e->icon->geometry().isEmpty())
+                continue;
             e->icon->hide();
             e->icon->show();
         }

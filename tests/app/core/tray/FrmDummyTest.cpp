@@ -52,14 +52,20 @@ protected:
                 return i;
         return -1;
     }
-    // Runs `during` once the tray menu (or a modal window) is up.
+    // Runs `during` once the tray menu is up; polled, so it also runs inside
+    // the menu's own loop.
     void whenPopupOpens(std::function<void(QWidget*)> during)
     {
-        QTimer::singleShot(0, [during] {
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != nullptr, 5000);
-            during(QApplication::activePopupWidget());
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [this, during] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                poll.stop();
+                during(popup);
+            }
         });
+        poll.start();
     }
+    QTimer poll;
 
     QTemporaryDir config;
     nb::TemporaryComponentRegistry registry;
@@ -377,8 +383,8 @@ TEST_F(FrmDummyTest, HelpAndAboutOpenModally)
     for (QAction* item : {form->mnuHelp, form->mnuAbout}) {
         QString shown;
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() != nullptr, 5000);
             QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
             shown = w->objectName();
             w->close();
         });

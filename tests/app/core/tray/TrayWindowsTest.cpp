@@ -59,7 +59,7 @@ TEST_P(AboutBoxKeys, KeyClosesTheBox)
 {
     frmAbout about;
     QTimer::singleShot(0, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(about.isVisible(), 5000);
+        ASSERT_TRUE(about.isVisible());
         QTest::keyClick(&about, GetParam());
     });
     QTimer guard;
@@ -148,7 +148,7 @@ TEST(SplashWindow, AClickOnThePictureClosesItAtOnce)
 {
     frmStartup splash;
     QTimer::singleShot(0, [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(splash.isVisible(), 5000);
+        ASSERT_TRUE(splash.isVisible());
         QTest::mouseClick(splash.Picture1, Qt::LeftButton, {}, QPoint(100, 100));
     });
     EXPECT_EQ(splash.exec(), QDialog::Accepted);

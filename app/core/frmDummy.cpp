@@ -38,12 +38,9 @@ frmDummy::frmDummy(ProgramState& state, nb::NotificationArea& area, QWidget* par
     Form_Load();
 }
 
-frmDummy::~frmDummy()
-{
-    // The new-messages window goes with this form; its unload stores its geometry.
-    if (m_messages)
-        m_messages->Form_Unload();
-}
+// The new-messages window goes with this form; the exit runs its unload
+// handler (which stores its geometry) before that.
+frmDummy::~frmDummy() = default;
 
 TrayIcon* frmDummy::Tray() const
 {

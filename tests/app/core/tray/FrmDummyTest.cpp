@@ -393,6 +393,14 @@ TEST_F(FrmDummyTest, HelpAndAboutOpenModally)
     }
 }
 
+TEST_F(FrmDummyTest, MenuPicture)
+{
+    form->mnuSysTray->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->mnuSysTray));
+    EXPECT_TRUE(form->mnuSysTray->grab().save(nbtest::outputDir(QStringLiteral("tray")) + QStringLiteral("/menu.png")));
+    form->mnuSysTray->close();
+}
+
 TEST(TrayPictures, FiveDistinctSixteenPixelPictures)
 {
     ProgramState state;

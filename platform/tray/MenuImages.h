@@ -18,9 +18,9 @@ public:
     // The window whose menus (QMenu children) are searched.
     void SetWindow(QWidget* window) { m_window = window; }
     // showImages: draw images at all; imageSize: pixels, 0 for the style's
-    // size; maskColour: the OLE colour treated as background in images without
-    // transparency (kept for such images; vector images carry their own);
-    // the last two are reserved and must be 0.
+    // size; maskColour: the background colour of the images, only recorded
+    // (the images carry their own transparency); the last two are reserved
+    // and must be 0.
     void SetOptions(bool showImages, int32_t imageSize, uint32_t maskColour, int32_t reserved1, int32_t reserved2);
     void SetImageList(const ImageList* list) { m_list = list; }
     // Gives the item with this caption the image at `index` of the list.

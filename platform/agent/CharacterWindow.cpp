@@ -1,6 +1,7 @@
 #include "platform/agent/CharacterWindow.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,7 +25,8 @@ void CharacterWindow::setPicture(const QPixmap& pixmap, const QRegion& region)
     m_region = region;
     // The window's shape follows the character, so clicks beside it reach
     // whatever lies beneath.
-    if (!sameShape)
+    // (The offscreen platform has no window shapes; hits() still applies.)
+    if (!sameShape && QGuiApplication::platformName() != QLatin1String("offscreen"))
         setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
     update();
 }

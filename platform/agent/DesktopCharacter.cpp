@@ -5,6 +5,7 @@
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/CharacterWindow.h"
 #include "platform/agent/FrameRenderer.h"
+#include "platform/agent/SoundEffects.h"
 #include "platform/agent/SpeechPlayer.h"
 #include "platform/agent/WordBalloon.h"
 
@@ -53,6 +54,7 @@ DesktopCharacter::DesktopCharacter(QString characterID, const CharacterManifest&
     }
     m_balloon = new WordBalloon;
     m_player = new SpeechPlayer(this);
+    m_sounds = new SoundEffects(this);
 
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(0);
@@ -89,8 +91,20 @@ DesktopCharacter::DesktopCharacter(QString characterID, const CharacterManifest&
     connect(m_window, &CharacterWindow::menuRequested, this, &DesktopCharacter::openMenu);
     connect(m_window, &CharacterWindow::moved, this, [this] { m_balloon->follow(m_window->geometry()); });
 
+    loadSounds();
     const int rest = m_manifest.find(m_manifest.stateAnimation(QStringLiteral("Resting")));
     showFrame(rest >= 0 ? rest : 0, 0);
+}
+
+void DesktopCharacter::loadSounds()
+{
+    // Read ahead: an effect read on demand would sound late.
+    QStringList files;
+    for (const auto& a : m_manifest.animations)
+        for (const auto& f : a.frames)
+            if (!f.sound.isEmpty() && !files.contains(f.sound))
+                files << f.sound;
+    m_sounds->load(files);
 }
 
 DesktopCharacter::~DesktopCharacter()
@@ -113,6 +127,7 @@ void DesktopCharacter::shutdown()
     m_mouthTimer.stop();
     m_flushTimer.stop();
     m_player->stop();
+    m_sounds->stop();
     ++m_speechGeneration;
     if (m_balloon)
         m_balloon->closeNow();
@@ -388,6 +403,12 @@ void DesktopCharacter::showFrame(int animation, int frame)
     m_shownAnim = animation;
     m_shownFrame = frame;
     refresh();
+    if (animation >= 0 && animation < m_manifest.animations.size() && frame >= 0 &&
+        frame < m_manifest.animations[animation].frames.size()) {
+        const QString& sound = m_manifest.animations[animation].frames[frame].sound;
+        if (!sound.isEmpty() && m_shown && m_options.soundEffects())
+            m_sounds->play(sound);
+    }
 }
 
 void DesktopCharacter::scheduleRefresh()
@@ -597,6 +618,7 @@ void DesktopCharacter::replaceCharacter(const CharacterManifest& manifest)
     m_width = int16_t(manifest.width);
     m_height = int16_t(manifest.height);
     m_window->setWindowTitle(m_manifest.name);
+    loadSounds();
     const int rest = m_manifest.find(m_manifest.stateAnimation(QStringLiteral("Resting")));
     showFrame(rest >= 0 ? rest : 0, 0);
     if (wasShown)

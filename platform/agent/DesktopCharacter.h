@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -22,6 +23,7 @@ namespace nb {
 class AgentOptions;
 class CharacterWindow;
 class FrameRenderer;
+class SoundEffects;
 class SpeechPlayer;
 class WordBalloon;
 
@@ -124,6 +126,7 @@ private:
     void speechFinished();
     void endSpeech();
 
+    void loadSounds();
     void startMove(QPoint to);
     void moveStep();
     void finishHide(int16_t cause);
@@ -140,6 +143,7 @@ private:
     CharacterWindow* m_window = nullptr;
     WordBalloon* m_balloon = nullptr;
     SpeechPlayer* m_player = nullptr;
+    SoundEffects* m_sounds = nullptr;
 
     int16_t m_width, m_height;
     int32_t m_languageID = 1033;

@@ -42,7 +42,9 @@ void SpeechPlayer::play(const SpeechSynthesizer::Utterance& utterance, bool soun
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isNull() && device.isFormatSupported(format)) {
             m_buffer.close();
-            m_buffer.setData(m_u.pcm);
+            // Trailing silence lets a short sentence get past the device's
+            // start-up buffer instead of waiting there unheard.
+            m_buffer.setData(m_u.pcm + QByteArray(qsizetype(format.bytesForDuration(1000000)), '\0'));
             m_buffer.open(QIODevice::ReadOnly);
             m_audio = new QAudioSink(device, format, this);
             m_audio->start(&m_buffer);
@@ -82,8 +84,10 @@ void SpeechPlayer::tick()
     if (m_audio) {
         // The device may lag behind the clock; never wait more than a moment
         // past the utterance's own length.
+        // Idle only means the device has taken every byte; the voice is
+        // heard until its own length has passed.
         const bool drained = m_audio->state() == QAudio::IdleState && m_buffer.atEnd();
-        done = drained || m_clock.elapsed() > m_u.durationMs + 1500;
+        done = (drained && m_clock.elapsed() >= m_u.durationMs) || m_clock.elapsed() > m_u.durationMs + 1500;
     }
     if (done) {
         while (m_playing && m_next < m_u.words.size())

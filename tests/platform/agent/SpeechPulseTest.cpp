@@ -13,7 +13,35 @@ using namespace nbtest;
 
 namespace {
 PulseServer* g_pulse = nullptr;
+
+// Records the null sink's monitor while the action runs; the loud samples.
+int loudWhile(const QString& file, const std::function<void()>& action)
+{
+    QProcess rec;
+    rec.setProcessEnvironment(g_pulse->environment());
+    rec.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("nullsink.monitor"), QStringLiteral("--format=s16le"),
+                                        QStringLiteral("--channels=1"), QStringLiteral("--rate=22050"), file});
+    if (!rec.waitForStarted(5000))
+        return -1;
+    QTest::qWait(300);
+    action();
+    QTest::qWait(300);
+    rec.terminate();
+    if (!rec.waitForFinished(3000)) {
+        rec.kill();
+        rec.waitForFinished(3000);
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pcm = f.readAll();
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    int loud = 0;
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        loud += std::abs(s[i]) > 1000;
+    return loud;
 }
+} // namespace
 
 class PulseSpeech : public AgentTest
 {
@@ -75,6 +103,7 @@ TEST_F(PulseSpeech, TheVoiceReachesTheSoundCardInStepWithTheWords)
 TEST_F(PulseSpeech, SpeechOutputOffPlaysNothing)
 {
     nb::AgentOptions(optionsFile()).setSpeechOutput(false);
+    nb::AgentOptions(optionsFile()).setSoundEffects(false);
     auto& c = load();
     c.Show();
     ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
@@ -101,4 +130,23 @@ TEST_F(PulseSpeech, SpeechOutputOffPlaysNothing)
     for (qsizetype i = 0; i < pcm.size() / 2; ++i)
         loud += std::abs(s[i]) > 1000;
     EXPECT_EQ(loud, 0);
+}
+
+TEST_F(PulseSpeech, SoundEffectsPlayOnlyWhenSwitchedOn)
+{
+    for (bool on : {true, false}) {
+        nb::AgentOptions(optionsFile()).setSoundEffects(on);
+        auto& c = load();
+        const int loud = loudWhile(tmp.filePath(QStringLiteral("effects.raw")), [&] {
+            c.Show();
+            ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
+            QTest::qWait(300);
+        });
+        if (on)
+            EXPECT_GT(loud, 200) << "the appearing sound";
+        else
+            EXPECT_EQ(loud, 0);
+        agent->Characters().Unload(QStringLiteral("Genie"));
+        log->events.clear();
+    }
 }

@@ -1,0 +1,106 @@
+#include "platform/agent/SoundEffects.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QFile>
+#include <QMediaDevices>
+#include <QtEndian>
+
+namespace nb {
+
+namespace {
+constexpr qint64 kPaddingUs = 1000000;
+}
+
+SoundEffects::SoundEffects(QObject* parent) : QObject(parent)
+{
+    m_done.setSingleShot(true);
+    connect(&m_done, &QTimer::timeout, this, &SoundEffects::stop);
+}
+
+SoundEffects::~SoundEffects()
+{
+    stop();
+}
+
+bool SoundEffects::readWav(const QString& file, Sound* out)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 8 * 1024 * 1024)
+        return false;
+    const QByteArray d = f.readAll();
+    if (d.size() < 12 || !d.startsWith("RIFF") || d.mid(8, 4) != "WAVE")
+        return false;
+    int channels = 0, rate = 0, bits = 0;
+    bool pcm = false;
+    for (qsizetype at = 12; at + 8 <= d.size();) {
+        const QByteArray id = d.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(d.constData() + at + 4);
+        const qsizetype body = at + 8;
+        if (size > quint32(d.size() - body))
+            return false;
+        if (id == "fmt " && size >= 16) {
+            pcm = qFromLittleEndian<quint16>(d.constData() + body) == 1;
+            channels = qFromLittleEndian<quint16>(d.constData() + body + 2);
+            rate = int(qFromLittleEndian<quint32>(d.constData() + body + 4));
+            bits = qFromLittleEndian<quint16>(d.constData() + body + 14);
+        } else if (id == "data") {
+            if (!pcm || bits != 16 || channels < 1 || channels > 2 || rate < 8000 || rate > 96000)
+                return false;
+            out->format.setSampleRate(rate);
+            out->format.setChannelCount(channels);
+            out->format.setSampleFormat(QAudioFormat::Int16);
+            out->pcm = d.mid(body, size);
+            // A sound shorter than the device's start-up buffer would wait
+            // there unheard: padded with silence.
+            out->pcm.append(QByteArray(qsizetype(out->format.bytesForDuration(kPaddingUs)), '\0'));
+            return true;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+void SoundEffects::load(const QStringList& files)
+{
+    stop();
+    m_sounds.clear();
+    for (const QString& file : files) {
+        Sound s;
+        if (readWav(file, &s))
+            m_sounds.insert(file, s);
+    }
+}
+
+void SoundEffects::play(const QString& file)
+{
+    const auto it = m_sounds.constFind(file);
+    if (it == m_sounds.constEnd())
+        return;
+    stop();
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || !device.isFormatSupported(it->format))
+        return;
+    m_buffer.setData(it->pcm);
+    m_buffer.open(QIODevice::ReadOnly);
+    m_sink = new QAudioSink(device, it->format, this);
+    m_sink->start(&m_buffer);
+    // The device takes the bytes long before they are heard: the sink is
+    // closed once the sound has had its time.
+    const qint64 ms = it->format.durationForBytes(qint32(it->pcm.size())) / 1000;
+    m_done.start(int(ms) + 300);
+}
+
+void SoundEffects::stop()
+{
+    m_done.stop();
+    if (m_sink) {
+        m_sink->disconnect(this);
+        m_sink->stop();
+        m_sink->deleteLater();
+        m_sink = nullptr;
+    }
+    m_buffer.close();
+}
+
+} // namespace nb

@@ -118,7 +118,7 @@ void frmDummy::InitSystemTray()
 {
     try {
         if (m_tray)
-            m_tray->deleteLater();
+            releaseTray();
         m_tray = new TrayIcon(m_area, this);
         m_tray->setOwnerForm(this);
         connect(m_tray, &TrayIcon::MouseUp, this, &frmDummy::Tray_MouseUp);
@@ -165,9 +165,17 @@ void frmDummy::RemoveSystemTray()
             m_tray->Remove();
     } catch (...) {
     }
-    // Released after the running event, if any, of the icon has returned.
     if (m_tray)
-        m_tray->deleteLater();
+        releaseTray();
+}
+
+void frmDummy::releaseTray()
+{
+    // It stops listening at once, but goes only after its running event, if
+    // any, has returned (the exit removes the icon from the menu's handler).
+    m_tray->disconnect(this);
+    m_tray->setOwnerForm(nullptr);
+    m_tray->deleteLater();
     m_tray = nullptr;
 }
 

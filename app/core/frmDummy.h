@@ -115,6 +115,7 @@ private:
     void buildMenu();
     // The common steps of the three state changes: Add, then Modify.
     void showState(int picture, const QString& tooltip);
+    void releaseTray();
 
     ProgramState& m_state;
     nb::NotificationArea& m_area;

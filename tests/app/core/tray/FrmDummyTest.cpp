@@ -152,6 +152,34 @@ TEST_F(FrmDummyTest, ChangesWithoutAnIconObjectOrPictureEndQuietly)
     EXPECT_EQ(area.calls.size(), 2);
 }
 
+TEST_F(FrmDummyTest, ExitFromTheMenuMayRemoveTheIcon)
+{
+    form->InitSystemTray();
+    form->Calls.ExitProgram = [this] {
+        log << QStringLiteral("ExitProgram");
+        form->RemoveSystemTray();
+    };
+    whenPopupOpens([&](QWidget* popup) {
+        form->mnuSysTray->setActiveAction(form->mnuExit);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    click(517);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(log, QStringList{"ExitProgram"});
+    EXPECT_EQ(form->Tray(), nullptr);
+    EXPECT_FALSE(area.present);
+}
+
+TEST_F(FrmDummyTest, ASecondInitLeavesOneIconObjectListening)
+{
+    form->InitSystemTray();
+    form->InitSystemTray(); // the icon is there: its Add is refused
+    EXPECT_FALSE(area.calls.back().answer);
+    nb::MsgBoxInterceptor boxes;
+    click(514);
+    EXPECT_EQ(boxes.count(), 1);
+}
+
 TEST_F(FrmDummyTest, MenuHasEveryItemInOrder)
 {
     QStringList top;

@@ -1,4 +1,4 @@
-#include "app/character/DesktopCharacter.h"
+#include "app/character/ProgramCharacter.h"
 
 #include "app/character/SillyMode.h"
 #include "app/core/LoadedForms.h"
@@ -49,23 +49,23 @@ const CommandSpec Commands[] = {
 
 } // namespace
 
-DesktopCharacter::DesktopCharacter(ProgramState& state, LoadedForms& forms, QObject* parent)
+ProgramCharacter::ProgramCharacter(ProgramState& state, LoadedForms& forms, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_forms(forms)
 {
 }
 
-DesktopCharacter::~DesktopCharacter() = default;
+ProgramCharacter::~ProgramCharacter() = default;
 
-void DesktopCharacter::connectControl(nb::AgentControl* control)
+void ProgramCharacter::connectControl(nb::AgentControl* control)
 {
     if (!control || m_connected == control)
         return;
     if (m_connected)
         disconnect(m_connected, nullptr, this, nullptr);
     m_connected = control;
-    connect(control, &nb::AgentControl::Command, this, &DesktopCharacter::Agent_Command);
+    connect(control, &nb::AgentControl::Command, this, &ProgramCharacter::Agent_Command);
     connect(control, &nb::AgentControl::DblClick, this, [this] { Agent_DblClick(); });
     connect(control, &nb::AgentControl::DefaultCharacterChange, this, [this] { Agent_DefaultCharacterChange(); });
     connect(control, &nb::AgentControl::DragComplete, this, [this] { Agent_DragComplete(); });
@@ -73,7 +73,7 @@ void DesktopCharacter::connectControl(nb::AgentControl* control)
     connect(control, &nb::AgentControl::IdleStart, this, [this] { Agent_IdleStart(); });
 }
 
-void DesktopCharacter::LoadAgentCharacter()
+void ProgramCharacter::LoadAgentCharacter()
 {
     try {
         SillyMode::EndSillyMode(m_forms);
@@ -109,7 +109,7 @@ void DesktopCharacter::LoadAgentCharacter()
     }
 }
 
-void DesktopCharacter::loadFailed()
+void ProgramCharacter::loadFailed()
 {
     attempt([] {
         nb::MsgBox::show(QStringLiteral("It seems MS-Agent is not installed on this system!"),
@@ -120,7 +120,7 @@ void DesktopCharacter::loadFailed()
     call(calls.ExitProgram);
 }
 
-void DesktopCharacter::RebuildCharAnimations()
+void ProgramCharacter::RebuildCharAnimations()
 {
     // Element 0 and the last element stay empty.
     m_state.CharAnimations = QStringList{QString(), QString()};
@@ -133,7 +133,7 @@ void DesktopCharacter::RebuildCharAnimations()
     }
 }
 
-void DesktopCharacter::MoveCharacterToSavedPosition()
+void ProgramCharacter::MoveCharacterToSavedPosition()
 {
     if (!m_state.CharacterLoaded || !m_state.Character)
         return;
@@ -150,7 +150,7 @@ void DesktopCharacter::MoveCharacterToSavedPosition()
     }
 }
 
-void DesktopCharacter::Agent_Command(const nb::AgentUserInput& UserInput)
+void ProgramCharacter::Agent_Command(const nb::AgentUserInput& UserInput)
 {
     const QString name = UserInput.Name;
     const QString voice = UserInput.Voice;
@@ -178,7 +178,7 @@ void DesktopCharacter::Agent_Command(const nb::AgentUserInput& UserInput)
         });
 }
 
-void DesktopCharacter::Agent_DblClick()
+void ProgramCharacter::Agent_DblClick()
 {
     attempt([this] {
         if (nb::AgentControl* agent = m_forms.Agent())
@@ -186,13 +186,13 @@ void DesktopCharacter::Agent_DblClick()
     });
 }
 
-void DesktopCharacter::Agent_DefaultCharacterChange()
+void ProgramCharacter::Agent_DefaultCharacterChange()
 {
     attempt([this] { RebuildCharAnimations(); });
     attempt([this] { call(calls.LoadAnimations); });
 }
 
-void DesktopCharacter::Agent_DragComplete()
+void ProgramCharacter::Agent_DragComplete()
 {
     if (!m_state.Character)
         return;
@@ -200,7 +200,7 @@ void DesktopCharacter::Agent_DragComplete()
     attempt([this] { m_state.CharYpos = m_state.Character->Top(); });
 }
 
-void DesktopCharacter::Agent_Hide()
+void ProgramCharacter::Agent_Hide()
 {
     m_state.CharacterIdle = true;
     attempt([this] { SillyMode::EndSillyMode(m_forms); });
@@ -208,7 +208,7 @@ void DesktopCharacter::Agent_Hide()
         call(calls.FinishExit);
 }
 
-void DesktopCharacter::Agent_IdleStart()
+void ProgramCharacter::Agent_IdleStart()
 {
     m_state.CharacterIdle = true;
 }

@@ -15,7 +15,7 @@ class AgentUserInput;
 // commands, the program's view of it (loaded flag, size at load, animation
 // names, saved position, idle flag) and the answers to the character
 // control's events.
-class DesktopCharacter : public QObject {
+class ProgramCharacter : public QObject {
     Q_OBJECT
 public:
     static inline const QString CharacterID = QStringLiteral("Genie");
@@ -32,8 +32,8 @@ public:
         std::function<void()> LoadAnimations;
     };
 
-    DesktopCharacter(ProgramState& state, LoadedForms& forms, QObject* parent = nullptr);
-    ~DesktopCharacter() override;
+    ProgramCharacter(ProgramState& state, LoadedForms& forms, QObject* parent = nullptr);
+    ~ProgramCharacter() override;
 
     // Any failure shows "It seems MS-Agent is not installed on this system!",
     // the help window and "The program will now exit!", then exits.

@@ -1,6 +1,6 @@
 #include "app/core/MailCheck.h"
 
-#include "app/character/DesktopCharacter.h"
+#include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
 #include "app/character/SillyMode.h"
 #include "app/core/CheckInetCon.h"
@@ -38,7 +38,7 @@ constexpr int32_t MaxMessages = 32767;
 } // namespace
 
 MailCheck::MailCheck(ProgramState& state, LoadedForms& forms, nb::InternetConnection& connection,
-                     DesktopCharacter& character, NewMailAnnouncement& announcement)
+                     ProgramCharacter& character, NewMailAnnouncement& announcement)
     : m_state(state)
     , m_forms(forms)
     , m_connection(connection)
@@ -94,7 +94,10 @@ void MailCheck::CheckMail()
     if (!m_state.NewMailPending)
         m_state.NewMessages.Clear();
 
-    if (m_state.CharacterLoaded && m_state.Character) {
+    // While the exit waits for the farewell to end, the character is left
+    // alone: a Stop here would drop the hide that finishes the exit.
+    const bool character = m_state.CharacterLoaded && m_state.Character && !m_state.Exiting;
+    if (character) {
         nb::AgentCharacter* c = m_state.Character;
         attempt([&] { c->setWidth(m_state.CharWidth); });
         attempt([&] { c->setHeight(m_state.CharHeight); });
@@ -127,7 +130,7 @@ void MailCheck::CheckMail()
             attempt([&] { tray->NormalTrayIcon(); });
     }
 
-    if (m_state.CharacterLoaded && m_state.Character)
+    if (character && m_state.Character)
         announce();
 
     for (const clsNewMail& m : m_state.NewMessages)
@@ -137,7 +140,7 @@ void MailCheck::CheckMail()
         tray->mnuCheckNow->setEnabled(true);
         tray->mnuSetup->setEnabled(true);
     }
-    if (m_state.AutoHide && m_state.CharacterLoaded && m_state.Character)
+    if (m_state.AutoHide && character && m_state.Character)
         attempt([&] { m_state.Character->Hide(); });
     QApplication::restoreOverrideCursor();
     m_running = false;

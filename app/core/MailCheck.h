@@ -2,7 +2,7 @@
 #include <QString>
 #include <functional>
 
-class DesktopCharacter;
+class ProgramCharacter;
 class LoadedForms;
 class NewMailAnnouncement;
 class ProgramState;
@@ -23,7 +23,7 @@ class Pop3Control;
 class MailCheck {
 public:
     MailCheck(ProgramState& state, LoadedForms& forms, nb::InternetConnection& connection,
-              DesktopCharacter& character, NewMailAnnouncement& announcement);
+              ProgramCharacter& character, NewMailAnnouncement& announcement);
 
     void CheckMail();
     // Tick of frmMain's Timer (one minute).
@@ -51,7 +51,7 @@ private:
     ProgramState& m_state;
     LoadedForms& m_forms;
     nb::InternetConnection& m_connection;
-    DesktopCharacter& m_character;
+    ProgramCharacter& m_character;
     NewMailAnnouncement& m_announcement;
     bool m_running = false;
 };

@@ -1,6 +1,6 @@
 #include "app/core/Program.h"
 
-#include "app/character/DesktopCharacter.h"
+#include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
 #include "app/character/RandomQuotes.h"
 #include "app/core/LoadSettings.h"
@@ -79,7 +79,7 @@ Program::Program(Options options)
         m_options.connection = m_ownConnection.get();
     }
     m_announcement = std::make_unique<NewMailAnnouncement>(State);
-    m_character = std::make_unique<DesktopCharacter>(State, Forms);
+    m_character = std::make_unique<ProgramCharacter>(State, Forms);
     m_check = std::make_unique<MailCheck>(State, Forms, *m_options.connection, *m_character, *m_announcement);
     m_exit = std::make_unique<ProgramExit>(State, Forms);
     m_exit->EndProcess = [this] {
@@ -88,7 +88,7 @@ Program::Program(Options options)
         ProgramExit::endProcessNow();
     };
 
-    DesktopCharacter::Calls& c = m_character->calls;
+    ProgramCharacter::Calls& c = m_character->calls;
     c.CheckMail = [this] { m_check->CheckMail(); };
     c.ExitProgram = [this] { m_exit->ExitProgram(); };
     c.FinishExit = [this] { m_exit->FinishExit(); };

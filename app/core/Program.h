@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class DesktopCharacter;
+class ProgramCharacter;
 class MailCheck;
 class NewMailAnnouncement;
 class ProgramExit;
@@ -46,7 +46,7 @@ public:
     LoadedForms Forms;
     ProgramExit& Exit() { return *m_exit; }
     MailCheck& Check() { return *m_check; }
-    DesktopCharacter& Character() { return *m_character; }
+    ProgramCharacter& Character() { return *m_character; }
 
 private:
     void wireMain(frmMain& form);
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<nb::InternetConnection> m_ownConnection;
     std::unique_ptr<nb::SingleInstanceGuard> m_guard;
     std::unique_ptr<NewMailAnnouncement> m_announcement;
-    std::unique_ptr<DesktopCharacter> m_character;
+    std::unique_ptr<ProgramCharacter> m_character;
     std::unique_ptr<MailCheck> m_check;
     std::unique_ptr<ProgramExit> m_exit;
 };

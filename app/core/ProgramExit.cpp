@@ -1,6 +1,6 @@
 #include "app/core/ProgramExit.h"
 
-#include "app/character/DesktopCharacter.h"
+#include "app/character/ProgramCharacter.h"
 #include "app/core/LoadedForms.h"
 #include "app/core/ProgramState.h"
 #include "app/core/frmDummy.h"
@@ -91,7 +91,7 @@ void ProgramExit::unloadCharacter()
     m_state.Character = nullptr;
     attempt([&] {
         if (nb::AgentControl* agent = m_forms.Agent())
-            agent->Characters().Unload(DesktopCharacter::CharacterID);
+            agent->Characters().Unload(ProgramCharacter::CharacterID);
     });
 }
 

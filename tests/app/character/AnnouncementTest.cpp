@@ -1,6 +1,6 @@
 #include "tests/app/character/ProgramFixture.h"
 
-#include "app/character/DesktopCharacter.h"
+#include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
 #include "app/core/KnownIds.h"
 #include "app/core/frmMain.h"

@@ -65,7 +65,7 @@ Program& ProgramFixture::program()
         o.makeAgent = [this]() -> std::unique_ptr<nb::AgentControl> {
             if (agentMissing)
                 return nullptr;
-            auto a = std::make_unique<RecordingAgent>();
+            auto a = std::make_unique<RecordingAgent>(agentLog);
             if (prepareAgent)
                 prepareAgent(*a);
             m_agent = a.get();

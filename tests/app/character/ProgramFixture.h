@@ -94,6 +94,8 @@ protected:
     // Set before program() to change the character control the program gets.
     std::function<void(RecordingAgent&)> prepareAgent;
     bool agentMissing = false;
+    // What the character control was asked, kept when the control has gone.
+    QStringList agentLog;
     int helpShown = 0;
     int ended = 0;
 

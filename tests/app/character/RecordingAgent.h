@@ -264,8 +264,9 @@ public:
         RecordingAgent& m_agent;
     };
 
-    RecordingAgent()
-        : characters(*this)
+    explicit RecordingAgent(QStringList& logTo)
+        : log(logTo)
+        , characters(*this)
         , sheet(*this)
     {
     }
@@ -290,14 +291,21 @@ public:
     QStringList animations = {QStringLiteral("Wave"),     QStringLiteral("Congratulate"), QStringLiteral("Read"),
                               QStringLiteral("ReadReturn"), QStringLiteral("Processing"),  QStringLiteral("Announce"),
                               QStringLiteral("RestPose"), QStringLiteral("Idle1_1")};
-    QStringList log;
+    QStringList& log;
     CharacterList characters;
     Sheet sheet;
 
     void drainNow()
     {
+        // A handler may unload characters while this runs.
+        QStringList ids;
         for (auto& [id, c] : characters.map)
-            c->drain();
+            ids.append(id);
+        for (const QString& id : ids) {
+            auto it = characters.map.find(id);
+            if (it != characters.map.end())
+                it->second->drain();
+        }
     }
 
     void scheduleDrain(const QString& id)

@@ -1,7 +1,7 @@
 #pragma once
 #include "tests/app/character/ProgramFixture.h"
 
-#include "app/character/DesktopCharacter.h"
+#include "app/character/ProgramCharacter.h"
 #include "app/core/MailCheck.h"
 
 // The program started far enough for checks: settings window and tray form

@@ -17,6 +17,8 @@ public:
 
     void setPicture(const QPixmap& pixmap, const QRegion& region);
     bool hits(const QPoint& local) const;
+    // The visible pixels of the current picture, in window coordinates.
+    const QRegion& shape() const { return m_region; }
 
 signals:
     void dragged(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint global);

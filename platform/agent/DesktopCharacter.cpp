@@ -89,7 +89,7 @@ DesktopCharacter::DesktopCharacter(QString characterID, const CharacterManifest&
         raise([this, b, shift, g] { emit DblClick(m_id, int16_t(b == Qt::LeftButton ? 1 : 2), shift, int16_t(g.x()), int16_t(g.y())); });
     });
     connect(m_window, &CharacterWindow::menuRequested, this, &DesktopCharacter::openMenu);
-    connect(m_window, &CharacterWindow::moved, this, [this] { m_balloon->follow(m_window->geometry()); });
+    connect(m_window, &CharacterWindow::moved, this, [this] { m_balloon->follow(characterRect()); });
 
     loadSounds();
     const int rest = m_manifest.find(m_manifest.stateAnimation(QStringLiteral("Resting")));
@@ -429,6 +429,14 @@ void DesktopCharacter::refresh()
     m_window->setPicture(pic.pixmap, pic.region);
 }
 
+QRect DesktopCharacter::characterRect() const
+{
+    // The drawn pixels, not the whole frame: the balloon points at the
+    // character itself.
+    const QRect drawn = m_window->shape().boundingRect();
+    return drawn.isEmpty() ? m_window->geometry() : drawn.translated(m_window->pos());
+}
+
 QString DesktopCharacter::currentAnimation() const
 {
     return m_anim >= 0 ? m_manifest.animations[m_anim].name : QString();
@@ -483,7 +491,7 @@ void DesktopCharacter::speechReady()
     const SpeechSynthesizer::Utterance u = m_synth.result();
     m_words = u.words;
     if (m_options.balloon())
-        m_balloon->begin(m_speechText, m_options.balloonFont(), m_window->geometry());
+        m_balloon->begin(m_speechText, m_options.balloonFont(), characterRect());
     m_player->play(u, m_options.speechOutput());
 }
 

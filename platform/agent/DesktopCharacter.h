@@ -133,6 +133,7 @@ private:
     void userHide();
     void openMenu(QPoint global);
     int16_t shiftState(Qt::KeyboardModifiers m) const;
+    QRect characterRect() const;
 
     QString m_id;
     CharacterManifest m_manifest;

@@ -4,12 +4,20 @@
 #include <QAudioSink>
 #include <QFile>
 #include <QMediaDevices>
-#include <QtEndian>
 
 namespace nb {
 
 namespace {
 constexpr qint64 kPaddingUs = 1000000;
+
+// Little-endian fields; the caller has checked that they lie inside.
+quint32 le(const QByteArray& d, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(d.at(at + i));
+    return v;
+}
 }
 
 SoundEffects::SoundEffects(QObject* parent) : QObject(parent)
@@ -35,15 +43,15 @@ bool SoundEffects::readWav(const QString& file, Sound* out)
     bool pcm = false;
     for (qsizetype at = 12; at + 8 <= d.size();) {
         const QByteArray id = d.mid(at, 4);
-        const quint32 size = qFromLittleEndian<quint32>(d.constData() + at + 4);
+        const quint32 size = le(d, at + 4, 4);
         const qsizetype body = at + 8;
         if (size > quint32(d.size() - body))
             return false;
         if (id == "fmt " && size >= 16) {
-            pcm = qFromLittleEndian<quint16>(d.constData() + body) == 1;
-            channels = qFromLittleEndian<quint16>(d.constData() + body + 2);
-            rate = int(qFromLittleEndian<quint32>(d.constData() + body + 4));
-            bits = qFromLittleEndian<quint16>(d.constData() + body + 14);
+            pcm = le(d, body, 2) == 1;
+            channels = int(le(d, body + 2, 2));
+            rate = int(le(d, body + 4, 4));
+            bits = int(le(d, body + 14, 2));
         } else if (id == "data") {
             if (!pcm || bits != 16 || channels < 1 || channels > 2 || rate < 8000 || rate > 96000)
                 return false;

@@ -24,3 +24,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/nimbrelle)
 if(TARGET zephcase)
   add_dependencies(nb_core zephcase)
 endif()
+# The character's dialogs' stored panel descriptions, and the sample quotes beside the program.
+target_sources(nb_character PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/character/nb_forms_character.qrc)
+configure_file(${PROJECT_SOURCE_DIR}/resources/data/quotes.txt ${CMAKE_BINARY_DIR}/bin/quotes.txt COPYONLY)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/data/quotes.txt DESTINATION share/nimbrelle)

@@ -1,8 +1,9 @@
 #include "app/character/RandomQuotes.h"
 
+#include "app/character/Quotes.h"
 #include "app/core/ProgramState.h"
 
 void RandomQuotes::LoadQuoteIndex(ProgramState& state)
 {
-    state.QuoteIndex = {0};
+    state.QuoteIndex = Quotes::LoadQuoteIndex(Quotes::path(state.QuotesFile));
 }

@@ -58,6 +58,7 @@ public:
     int16_t CharHeight = 0;
     QStringList CharAnimations; // [0] empty, [1..n] names, [n+1] empty
     bool SillyBusy = false;
+    bool VisibleBeforeSilly = false; // the character's Visible when silly mode was last switched on
     // The character loaded under "Genie"; valid while CharacterLoaded, null
     // once it is unloaded. Owned by the character control.
     nb::AgentCharacter* Character = nullptr;

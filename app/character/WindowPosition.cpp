@@ -1,0 +1,49 @@
+#include "app/character/WindowPosition.h"
+
+#include "app/core/modReg.h"
+#include "runtime/values/NumberText.h"
+#include "runtime/values/Twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+const QString Setup = QStringLiteral("Setup");
+
+int readTwips(const QString& key, int def)
+{
+    const auto v = nb::NumberText::parse(modReg::ReadSetting(Setup, key, QString::number(def)));
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 1.0e7)
+        return def;
+    return static_cast<int>(std::nearbyint(*v));
+}
+
+bool onSomeScreen(const QPoint& p)
+{
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->geometry().contains(p))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void WindowPosition::apply(QWidget* window, const QString& leftKey, const QString& topKey, int defaultLeft,
+                           int defaultTop)
+{
+    QPoint p(nb::Twips::toPixelsX(readTwips(leftKey, defaultLeft)),
+             nb::Twips::toPixelsY(readTwips(topKey, defaultTop)));
+    if (!onSomeScreen(p))
+        p = QPoint(nb::Twips::toPixelsX(defaultLeft), nb::Twips::toPixelsY(defaultTop));
+    window->move(p);
+}
+
+void WindowPosition::store(const QWidget* window, const QString& leftKey, const QString& topKey)
+{
+    const QPoint p = window->pos();
+    modReg::WriteSetting(Setup, leftKey, QString::number(std::lround(nb::Twips::fromPixelsX(p.x()))));
+    modReg::WriteSetting(Setup, topKey, QString::number(std::lround(nb::Twips::fromPixelsY(p.y()))));
+}

@@ -1,0 +1,176 @@
+// frmLastQuote and frmQuoteList: what they show, how they load each other,
+// their stored positions and the quote list's resize.
+#include "app/character/frmLastQuote.h"
+#include "app/character/frmQuoteList.h"
+#include "runtime/values/Twips.h"
+#include "tests/app/character/extras/CharacterFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+class QuoteWindowsTest : public CharacterFixture {
+protected:
+    QStringList listed() const
+    {
+        QStringList out;
+        if (frmQuoteList* w = windows.quoteListIfLoaded())
+            for (int i = 0; i < w->lbQuotes->count(); ++i)
+                out << w->lbQuotes->item(i)->text();
+        return out;
+    }
+};
+
+TEST_F(QuoteWindowsTest, LastQuoteShowsTheLastSpokenQuoteAndStaysOnTop)
+{
+    writeQuotes("One\r\nTwo\r\n");
+    state.LastQuoteLine = 2;
+    windows.ShowLastQuote();
+    frmLastQuote* w = windows.lastQuoteIfLoaded();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Characters Last Quote"));
+    EXPECT_EQ(w->txtQuote->toPlainText(), QStringLiteral("Two"));
+    EXPECT_TRUE(w->txtQuote->isReadOnly());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->pos(), QPoint(nb::Twips::toPixelsX(100), nb::Twips::toPixelsY(100)));
+
+    // Shown again: not refreshed.
+    state.LastQuoteLine = 1;
+    windows.ShowLastQuote();
+    EXPECT_EQ(windows.lastQuoteIfLoaded(), w);
+    EXPECT_EQ(w->txtQuote->toPlainText(), QStringLiteral("Two"));
+    w->grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/frmLastQuote.png"));
+}
+
+TEST_F(QuoteWindowsTest, DoubleClickUnloadsAndStoresThePosition)
+{
+    writeQuotes("One\r\n");
+    state.LastQuoteLine = 1;
+    windows.ShowLastQuote();
+    frmLastQuote* w = windows.lastQuoteIfLoaded();
+    ASSERT_NE(w, nullptr);
+    w->move(nb::Twips::toPixelsX(1500), nb::Twips::toPixelsY(900));
+    QTest::mouseDClick(w->txtQuote->viewport(), Qt::LeftButton);
+    EXPECT_EQ(windows.lastQuoteIfLoaded(), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("LastQuoteLeft")), QStringLiteral("1500"));
+    EXPECT_EQ(stored(QStringLiteral("LastQuoteTop")), QStringLiteral("900"));
+    settle();
+
+    windows.ShowLastQuote();
+    ASSERT_NE(windows.lastQuoteIfLoaded(), nullptr);
+    EXPECT_EQ(windows.lastQuoteIfLoaded()->pos(), QPoint(nb::Twips::toPixelsX(1500), nb::Twips::toPixelsY(900)));
+}
+
+TEST_F(QuoteWindowsTest, StoredPositionThatCannotBeUsedGivesTheDefault)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc", "100"}, {"", "100"}, {"100", "99999999999"}, {"-90000", "100"}, {"1e400", "100"}};
+    for (const auto& [left, top] : cases) {
+        store(QStringLiteral("LastQuoteLeft"), QString::fromLatin1(left));
+        store(QStringLiteral("LastQuoteTop"), QString::fromLatin1(top));
+        windows.ShowLastQuote();
+        ASSERT_NE(windows.lastQuoteIfLoaded(), nullptr);
+        EXPECT_EQ(windows.lastQuoteIfLoaded()->pos(), QPoint(nb::Twips::toPixelsX(100), nb::Twips::toPixelsY(100)))
+            << left << " " << top;
+        windows.UnloadLastQuote();
+        settle();
+    }
+}
+
+TEST_F(QuoteWindowsTest, QuoteListShowsEveryNonEmptyLineAndAnEmptyLastQuote)
+{
+    writeQuotes("A\r\n\r\n  \r\nB\r\n\r\nC");
+    windows.ShowQuoteList();
+    ASSERT_NE(windows.quoteListIfLoaded(), nullptr);
+    EXPECT_EQ(listed(), (QStringList{"A", "  ", "B", "C"}));
+    EXPECT_EQ(windows.quoteListIfLoaded()->windowTitle(), QStringLiteral("Quotes Collection"));
+    EXPECT_EQ(windows.quoteListIfLoaded()->pos(), QPoint(nb::Twips::toPixelsX(150), nb::Twips::toPixelsY(150)));
+    // No quote spoken yet: the last-quote window opens empty.
+    frmLastQuote* last = windows.lastQuoteIfLoaded();
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_TRUE(last->txtQuote->toPlainText().isEmpty());
+
+    // A click fills it; LastQuoteLine stays.
+    frmQuoteList* list = windows.quoteListIfLoaded();
+    list->lbQuotes->setCurrentRow(2);
+    EXPECT_EQ(last->txtQuote->toPlainText(), QStringLiteral("B"));
+    EXPECT_EQ(state.LastQuoteLine, 0);
+    list->grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/frmQuoteList.png"));
+}
+
+TEST_F(QuoteWindowsTest, QuoteListReadsTheFileAtEachLoad)
+{
+    writeQuotes("A\r\n");
+    windows.ShowQuoteList();
+    EXPECT_EQ(listed(), QStringList{"A"});
+    writeQuotes("A\r\nNew\r\n");
+    windows.ShowQuoteList();
+    EXPECT_EQ(listed(), QStringList{"A"}); // already loaded: not refreshed
+    windows.UnloadQuoteList();
+    settle();
+    windows.ShowQuoteList();
+    EXPECT_EQ(listed(), (QStringList{"A", "New"}));
+}
+
+TEST_F(QuoteWindowsTest, NoQuotesFileLeavesTheListEmpty)
+{
+    windows.ShowQuoteList();
+    ASSERT_NE(windows.quoteListIfLoaded(), nullptr);
+    EXPECT_EQ(windows.quoteListIfLoaded()->lbQuotes->count(), 0);
+}
+
+TEST_F(QuoteWindowsTest, ClickAfterLastQuoteClosedLoadsItHiddenAndClosingTheListUnloadsIt)
+{
+    writeQuotes("A\r\nB\r\n");
+    windows.ShowQuoteList();
+    frmQuoteList* list = windows.quoteListIfLoaded();
+    ASSERT_NE(list, nullptr);
+    QTest::mouseDClick(windows.lastQuoteIfLoaded()->txtQuote->viewport(), Qt::LeftButton);
+    ASSERT_EQ(windows.lastQuoteIfLoaded(), nullptr);
+    settle();
+    store(QStringLiteral("LastQuoteLeft"), QStringLiteral("<gone>"));
+
+    list->lbQuotes->setCurrentRow(1);
+    frmLastQuote* last = windows.lastQuoteIfLoaded();
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->isVisible());
+    EXPECT_EQ(last->txtQuote->toPlainText(), QStringLiteral("B"));
+
+    list->move(nb::Twips::toPixelsX(3000), nb::Twips::toPixelsY(600));
+    list->close();
+    EXPECT_EQ(windows.quoteListIfLoaded(), nullptr);
+    EXPECT_EQ(windows.lastQuoteIfLoaded(), nullptr);
+    EXPECT_NE(stored(QStringLiteral("LastQuoteLeft")), QStringLiteral("<gone>"));
+    EXPECT_EQ(stored(QStringLiteral("QuoteListLeft")), QStringLiteral("3000"));
+    EXPECT_EQ(stored(QStringLiteral("QuoteListTop")), QStringLiteral("600"));
+}
+
+TEST_F(QuoteWindowsTest, ListFollowsTheWindowSizeDownToNothing)
+{
+    windows.ShowQuoteList();
+    frmQuoteList* list = windows.quoteListIfLoaded();
+    ASSERT_NE(list, nullptr);
+    list->resize(300, 200);
+    EXPECT_EQ(list->lbQuotes->geometry(), QRect(0, 0, 300, 200));
+    list->resize(0, 0);
+    EXPECT_GE(list->lbQuotes->width(), 0);
+    EXPECT_GE(list->lbQuotes->height(), 0);
+}
+
+TEST_F(QuoteWindowsTest, ExitUnloadStoresBothPositions)
+{
+    windows.ShowQuoteList();
+    windows.UnloadAll();
+    EXPECT_EQ(stored(QStringLiteral("LastQuoteLeft")), QString::number(std::lround(nb::Twips::fromPixelsX(nb::Twips::toPixelsX(100)))));
+    EXPECT_NE(stored(QStringLiteral("QuoteListLeft")), QStringLiteral("<absent>"));
+    // Nothing loads after the exit's unload.
+    windows.ShowQuoteList();
+    EXPECT_EQ(windows.quoteListIfLoaded(), nullptr);
+}
+
+} // namespace

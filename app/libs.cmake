@@ -28,3 +28,5 @@ endif()
 target_sources(nb_character PRIVATE ${PROJECT_SOURCE_DIR}/resources/forms/character/nb_forms_character.qrc)
 configure_file(${PROJECT_SOURCE_DIR}/resources/data/quotes.txt ${CMAKE_BINARY_DIR}/bin/quotes.txt COPYONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/data/quotes.txt DESTINATION share/nimbrelle)
+# The other mail sources: local mail stores (MAPI) and the desktop mail client (Outlook).
+target_link_libraries(nb_core PUBLIC nb_mapi nb_outlook)

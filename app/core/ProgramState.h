@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace nb { class DataProtection; class AgentCharacter; }
+namespace nb { class OutlookNamespace; class OutlookFolder; }
 
 // The program-wide state of the core: one object, made by Main (tests make
 // their own) and handed to whoever needs it. Members keep the names the rest
@@ -82,4 +83,10 @@ public:
     QStringList UnopenedPasswordFields;
     // The user's password protection; made on first use by modReg.
     std::shared_ptr<nb::DataProtection> Protection;
+
+    // --- other mail sources -------------------------------------------------
+    // The desktop mail client's namespace and inbox of the last Outlook
+    // check, kept until the next one replaces them.
+    std::shared_ptr<nb::OutlookNamespace> OutlookNamespace;
+    std::shared_ptr<nb::OutlookFolder> OutlookInbox;
 };

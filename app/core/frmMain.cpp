@@ -3,11 +3,14 @@
 #include "app/core/LoadSettings.h"
 #include "app/core/ProgramIcons.h"
 #include "app/core/ProgramState.h"
+#include "app/core/RegistryKeys.h"
 #include "app/core/frmServerSetup.h"
 #include "app/core/mCmnDlg.h"
 #include "app/core/modReg.h"
 #include "app/core/modStartup.h"
 #include "platform/agent/AgentControl.h"
+#include "platform/mapi/MapiMessages.h"
+#include "platform/mapi/MapiSession.h"
 #include "platform/pop3/Pop3Client.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/forms/ProgramFolder.h"
@@ -175,6 +178,10 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     pop3->setPort(110);
     pop3->setTimeout(10);
     setPOP3(std::move(pop3));
+    m_mapiSession = std::make_unique<nb::MapiSession>();
+    MAPISession = m_mapiSession.get();
+    m_mapiMessages = std::make_unique<nb::MapiMessages>();
+    MAPIMessages = m_mapiMessages.get();
 
     connectHandlers();
     Form_Load();
@@ -478,8 +485,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 
 void frmMain::Form_Load()
 {
-    // The MAPI profile names come with the MAPI layer; until then the box
-    // offers none and takes whatever the user types.
+    // The profile names in the order the profile list gives them; the list
+    // is stable, so it is read once rather than once per name.
+    try {
+        const KeyedCollection<QString> profiles = modReg::EnumSubKeys(modReg::MapiProfilesPath);
+        for (int32_t i = 1; i <= profiles.Count(); ++i)
+            txtMAPIusername->addItem(profiles.Item(i));
+    } catch (...) {
+    }
 }
 
 void frmMain::Form_Resize()

@@ -20,6 +20,8 @@ class QTimer;
 
 namespace nb {
 class AgentControl;
+class MapiMessages;
+class MapiSession;
 class Pop3Control;
 }
 
@@ -107,7 +109,10 @@ public:
     nb::AgentControl* Agent = nullptr;
     // Hosts the character control (the window owns it from then on).
     void setAgent(std::unique_ptr<nb::AgentControl> control);
-    // MAPISession, MAPIMessages and wsTimeSync arrive with their own layers.
+    // The MAPI controls over the local mail stores (owned by the window).
+    nb::MapiSession* MAPISession = nullptr;
+    nb::MapiMessages* MAPIMessages = nullptr;
+    // wsTimeSync arrives with its own layer.
 
     // Actions that other windows provide; unset means nothing happens.
     std::function<void()> ShowAbout;     // Picture1
@@ -201,6 +206,8 @@ private:
 
     std::unique_ptr<nb::Pop3Control> m_pop3;
     std::unique_ptr<nb::AgentControl> m_agent;
+    std::unique_ptr<nb::MapiSession> m_mapiSession;
+    std::unique_ptr<nb::MapiMessages> m_mapiMessages;
     bool m_placed = false; // centred on the screen when first shown
 };
 

@@ -91,10 +91,12 @@ MimeMessageReader::Entity MimeMessageReader::describe(const QList<QByteArray>& f
                 e.type = t;
             e.charset = parameter(v, "charset");
             e.boundary = parameter(v, "boundary");
+            e.named = e.named || !parameter(v, "name").isEmpty();
         } else if (fieldIs(f, "content-transfer-encoding")) {
             e.encoding = mainValue(fieldValue(f));
         } else if (fieldIs(f, "content-disposition")) {
             e.attachment = mainValue(fieldValue(f)) == "attachment";
+            e.named = e.named || !parameter(fieldValue(f), "filename").isEmpty();
         }
     }
     return e;
@@ -114,6 +116,8 @@ void MimeMessageReader::startBody(const Entity& e)
         return;
     }
     m_where = Where::Body;
+    if (e.attachment || e.named)
+        ++m_attachments;
     if (e.attachment)
         return;
     // A multipart without a boundary cannot be split; its text is still text.

@@ -35,6 +35,10 @@ public:
     // The decoded text body (see above), line ends as LF.
     QString bodyText() const;
 
+    // Parts seen so far that are attachments: marked so, or carrying a file
+    // name.
+    qsizetype attachmentCount() const { return m_attachments; }
+
     // Octets seen, counting each line end as CRLF.
     qint64 octets() const { return m_octets; }
 
@@ -46,6 +50,7 @@ private:
         QByteArray charset;
         QByteArray encoding;
         bool attachment = false;
+        bool named = false; // a file name or a name parameter
     };
     struct Collected
     {
@@ -72,6 +77,7 @@ private:
     Collected m_plain;
     Collected m_html;
     qint64 m_octets = 0;
+    qsizetype m_attachments = 0;
 };
 
 } // namespace nb

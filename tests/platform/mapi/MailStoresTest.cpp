@@ -211,7 +211,7 @@ TEST_F(ThunderbirdProfilesTest, NoOrBrokenIni)
     ThunderbirdProfiles::Profile p;
     EXPECT_TRUE(ThunderbirdProfiles::profiles().isEmpty());
     EXPECT_FALSE(ThunderbirdProfiles::find(QString(), p, true));
-    thunderbird(QByteArray("\xff\xfe garbage = \n[Profile0\nName=x\n=\n", 36));
+    thunderbird(QByteArrayLiteral("\xff\xfe garbage = \n[Profile0\nName=x\n=\n"));
     EXPECT_TRUE(ThunderbirdProfiles::profiles().isEmpty());
     thunderbird("[Profile0]\nName=only\nPath=p\n");
     ASSERT_TRUE(ThunderbirdProfiles::find(QString(), p, true));

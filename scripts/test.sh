@@ -17,11 +17,15 @@ export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_CACHE
        XDG_RUNTIME_DIR="$scratch/run"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/run/no-session-bus"
 
+# A failing test does not stop the run: the sanitizer run still shows what it
+# finds, and the script fails at the end.
+status=0
 "$root/scripts/build.sh" "$root/build-test" -DNB_WERROR=ON
-ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure --timeout 600
+ctest --test-dir "$root/build-test" -j "$jobs" --output-on-failure --timeout 600 || status=1
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$root/scripts/build.sh" "$root/build-asan" -DNB_WERROR=ON -DNB_SANITIZE=ON -DNB_BENCHMARKS=OFF
-ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 900 -LE no-sanitizer
+ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 900 -LE no-sanitizer || status=1
+exit $status

@@ -446,7 +446,13 @@ void DesktopCharacter::armIdle()
 {
     if (m_manifest.stateCount(QStringLiteral("Idling")) == 0)
         return;
-    m_idleTimer.start(int(QRandomGenerator::global()->bounded(7000, 15000)));
+    m_idleTimer.start(int(QRandomGenerator::global()->bounded(m_idleMin, m_idleMax + 1)));
+}
+
+void DesktopCharacter::setIdleDelay(int minMs, int maxMs)
+{
+    m_idleMin = qMax(0, minMs);
+    m_idleMax = qMax(m_idleMin, maxMs);
 }
 
 void DesktopCharacter::playIdle()

@@ -79,6 +79,9 @@ public:
     QString currentAnimation() const;
     int queueLength() const { return int(m_queue.size()) + (m_busy ? 1 : 0); }
     int mouth() const { return m_mouth; }
+    // How long an idle character waits before an idle animation (ms).
+    void setIdleDelay(int minMs, int maxMs);
+    bool idleScheduled() const { return m_idleTimer.isActive(); }
     // The pop-up menu as it would open now; the caller owns it.
     QMenu* createMenu();
 
@@ -170,6 +173,7 @@ private:
     QTimer m_refreshTimer;
     QTimer m_idleTimer;
     bool m_idling = false;
+    int m_idleMin = 7000, m_idleMax = 15000;
 
     // Speech.
     QFutureWatcher<SpeechSynthesizer::Utterance> m_synth;

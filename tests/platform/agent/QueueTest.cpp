@@ -217,3 +217,23 @@ TEST_F(AgentTest, ALoopingAnimationGivesWayInTime)
     c.Play(QStringLiteral("Processing"));
     ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }, 15000));
 }
+
+TEST_F(AgentTest, AnIdleVisibleCharacterPlaysIdleAnimationsAndAHiddenOneNothing)
+{
+    auto& c = load();
+    c.setIdleDelay(30, 60);
+    c.Show();
+    ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
+    log->events.clear();
+    const QStringList idling = {QStringLiteral("Idle1"), QStringLiteral("Idle2"), QStringLiteral("Idle3"), QStringLiteral("Blink")};
+    ASSERT_TRUE(waitFor([&] { return idling.contains(c.currentAnimation()); }, 3000));
+    EXPECT_EQ(c.queueLength(), 0) << "not a request";
+    c.Play(QStringLiteral("Wave")); // a request cuts the idle animation short
+    EXPECT_EQ(c.currentAnimation(), QStringLiteral("Wave"));
+    c.Hide();
+    ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(c.currentAnimation().isEmpty());
+    EXPECT_FALSE(c.idleScheduled()) << "no timers while hidden";
+    EXPECT_EQ(log->events, QStringList({QStringLiteral("Hide Genie 3"), QStringLiteral("IdleStart Genie")}));
+}

@@ -30,8 +30,10 @@ namespace nb {
 //   (UserHid). Handlers may unload the character or end the program.
 // - While idle and visible the character plays one of its idle animations
 //   now and then; those are not requests and raise no events.
-// - Requests on a hidden character: Play and Speak are skipped (a Speak still
-//   takes no time), MoveTo places it at once.
+// - Requests on a hidden character: Play and Speak are skipped and take no
+//   time; MoveTo places it at once.
+// - A looping animation ends through its exit branch after ten seconds, so
+//   the queue always drains.
 //
 // Errors are thrown as AgentError (AgentError.h), a RuntimeError.
 class AgentControl : public QObject

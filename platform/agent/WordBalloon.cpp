@@ -12,6 +12,7 @@ namespace {
 constexpr int kPad = 10;
 constexpr int kTail = 14;
 constexpr int kMaxTextWidth = 260;
+constexpr int kMaxLines = 6;
 } // namespace
 
 WordBalloon::WordBalloon(QWidget* parent)
@@ -34,8 +35,10 @@ void WordBalloon::begin(const QString& text, const QFont& font, const QRect& cha
     m_shown = 0;
     setFont(font);
     const QFontMetrics fm(font);
-    const QRect bound = fm.boundingRect(QRect(0, 0, kMaxTextWidth, 10000), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral(" ") : text);
-    m_textRect = QRect(kPad, kPad, qMax(bound.width(), 40), bound.height());
+    const QRect bound = fm.boundingRect(QRect(0, 0, kMaxTextWidth, 1 << 20), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral(" ") : text);
+    // A long text scrolls inside a few lines rather than making a balloon
+    // taller than the screen.
+    m_textRect = QRect(kPad, kPad, qMax(bound.width(), 40), qMin(bound.height(), kMaxLines * fm.lineSpacing()));
     resize(m_textRect.width() + 2 * kPad, m_textRect.height() + 2 * kPad + kTail);
     place(character);
     show();
@@ -113,7 +116,14 @@ void WordBalloon::paintEvent(QPaintEvent*)
     p.setBrush(QColor(255, 255, 225));
     p.drawPath(path);
     p.setPen(QColor(20, 20, 30));
-    p.drawText(m_textRect.translated(0, bodyTop), Qt::TextWordWrap, shownText());
+    const QRect box = m_textRect.translated(0, bodyTop);
+    const QString shown = shownText();
+    const int needed = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap, shown).height();
+    p.setClipRect(box);
+    if (needed > box.height()) // the newest words stay in sight
+        p.drawText(box.adjusted(0, box.height() - needed, 0, 0), Qt::TextWordWrap, shown);
+    else
+        p.drawText(box, Qt::TextWordWrap, shown);
 }
 
 } // namespace nb

@@ -158,3 +158,19 @@ TEST_F(SilentSpeech, RussianSpeechRuns)
     ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }, 10000));
     EXPECT_EQ(words, QList<int>({0, 1}));
 }
+
+TEST_F(SilentSpeech, AVeryLongSentenceKeepsTheBalloonSmallAndStopEndsIt)
+{
+    auto& c = shown();
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("word ");
+    c.Speak(text);
+    ASSERT_TRUE(waitFor([&] { return c.balloon()->isVisible(); }, 20000));
+    EXPECT_LT(c.balloon()->height(), 300);
+    QTest::qWait(300);
+    EXPECT_GT(words.size(), 0);
+    c.Stop();
+    EXPECT_FALSE(c.balloon()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }));
+}

@@ -65,6 +65,8 @@ void LoadedForms::UnloadAll()
         } catch (...) {
         }
     };
+    if (UnloadCharacterWindows)
+        attempt([&] { UnloadCharacterWindows(); });
     if (m_dummy)
         attempt([&] { m_dummy->hide(); });
     if (m_dummy && m_dummy->messagesIfLoaded())

@@ -38,6 +38,9 @@ public:
     // Called once right after each form has loaded, so its calls can be wired.
     std::function<void(frmMain&)> MainLoaded;
     std::function<void(frmDummy&)> DummyLoaded;
+    // The exit's unload of frmCharSetup, frmLastQuote, frmQuoteList and
+    // frmSpeak, run first by UnloadAll.
+    std::function<void()> UnloadCharacterWindows;
 
     // frmAbout, frmHelp, frmServerSetup and frmStartup are modal and live only
     // while they are shown; frmCharSetup, frmLastQuote, frmQuoteList and

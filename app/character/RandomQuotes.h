@@ -2,10 +2,10 @@
 
 class ProgramState;
 
-// The random quotes from quotes.txt beside the program. Only the index is
-// here yet, and it stays empty until the quotes come with their own part.
+// The random quotes from quotes.txt beside the program: the index built at
+// start-up (the rules of the file are in Quotes, the minute tick in QuoteTimer).
 class RandomQuotes {
 public:
-    // QuoteIndex becomes {0}: no quote to pick.
+    // QuoteIndex from the file named QuotesFile; {0} when there is none.
     static void LoadQuoteIndex(ProgramState& state);
 };

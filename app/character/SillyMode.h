@@ -3,12 +3,13 @@
 class LoadedForms;
 
 // Silly mode: the character playing, moving, resizing and quoting at random.
-// Only its end is here yet; the mode itself comes with its own part.
+// What it does with the character is in SillyActions.
 class SillyMode {
 public:
     // Unchecks the tray menu's silly-mode item and stops frmMain's tmrSilly.
     static void EndSillyMode(LoadedForms& forms);
-    // What the tray menu and tmrSilly start; nothing yet.
+    // Switched on from the tray menu: the character shown, tmrSilly on (only
+    // with a loaded character). The tick of tmrSilly.
     static void StartSillyMode(LoadedForms& forms);
     static void tmrSilly_Timer(LoadedForms& forms);
 };

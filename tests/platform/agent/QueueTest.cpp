@@ -133,13 +133,13 @@ TEST_F(AgentTest, AVisibleCharacterWalksAndStopPutsItAtTheDestination)
     c.Show();
     ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
     log->events.clear();
-    c.MoveTo(600, 100);
+    c.MoveTo(1000, 100); // a walk of about two seconds
     EXPECT_EQ(c.Left(), 100) << "walks, does not jump";
-    QTest::qWait(200);
+    QTest::qWait(150);
     EXPECT_GT(c.Left(), 100);
-    EXPECT_LT(c.Left(), 600);
+    EXPECT_LT(c.Left(), 1000);
     c.Stop();
-    EXPECT_EQ(c.Left(), 600);
+    EXPECT_EQ(c.Left(), 1000);
     c.MoveTo(500, 300); // in the same handler as the Stop: one IdleStart, after the walk
     ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }));
     EXPECT_EQ(log->events.size(), 1);

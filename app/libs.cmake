@@ -30,3 +30,7 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/data/quotes.txt ${CMAKE_BINARY_DI
 install(FILES ${PROJECT_SOURCE_DIR}/resources/data/quotes.txt DESTINATION share/nimbrelle)
 # The other mail sources: local mail stores (MAPI) and the desktop mail client (Outlook).
 target_link_libraries(nb_core PUBLIC nb_mapi nb_outlook)
+# Clock synchronisation: the time-server connection, the clock and `net time`;
+# the settings window drives it.
+target_link_libraries(nb_clocksync PUBLIC nb_winsock nb_clock nb_shell)
+target_link_libraries(nb_core PUBLIC nb_clocksync)

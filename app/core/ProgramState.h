@@ -41,6 +41,8 @@ public:
     int16_t CheckMinutes = 0;  // minutes since the last automatic check
     int16_t CheckInterval = 0; // "Interval", minutes
     int16_t SyncMinutes = 0;   // minutes since the last clock sync
+    bool RemoteTodFailed = false; // the last NT time query failed
+    QByteArray TimeReplyBuffer;   // bytes from the time server for the current request
 
     // --- options copied from the settings ----------------------------------
     bool SmartCheck = false;

@@ -1,5 +1,6 @@
 #include "app/core/frmMain.h"
 
+#include "app/clocksync/TimeSync.h"
 #include "app/core/LoadSettings.h"
 #include "app/core/ProgramIcons.h"
 #include "app/core/ProgramState.h"
@@ -9,9 +10,11 @@
 #include "app/core/modReg.h"
 #include "app/core/modStartup.h"
 #include "platform/agent/AgentControl.h"
+#include "platform/clock/LinuxSystemClock.h"
 #include "platform/mapi/MapiMessages.h"
 #include "platform/mapi/MapiSession.h"
 #include "platform/pop3/Pop3Client.h"
+#include "platform/winsock/Winsock.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/forms/ProgramFolder.h"
 #include "runtime/values/NumberText.h"
@@ -173,6 +176,8 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     tmrRandom = timer(QStringLiteral("tmrRandom"), 60000);
     tmrSilly = timer(QStringLiteral("tmrSilly"), 4000);
     tmrTimeSync = timer(QStringLiteral("tmrTimeSync"), 60000);
+    wsTimeSync = new nb::Winsock(this);
+    setClock(std::make_unique<nb::LinuxSystemClock>());
 
     auto pop3 = std::make_unique<nb::Pop3Client>();
     pop3->setPort(110);
@@ -184,6 +189,7 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     MAPIMessages = m_mapiMessages.get();
 
     connectHandlers();
+    TimeSync::Attach(*this);
     Form_Load();
 }
 
@@ -193,6 +199,12 @@ void frmMain::setAgent(std::unique_ptr<nb::AgentControl> control)
 {
     m_agent = std::move(control);
     Agent = m_agent.get();
+}
+
+void frmMain::setClock(std::unique_ptr<nb::SystemClock> clock)
+{
+    m_clock = std::move(clock);
+    Clock = m_clock.get();
 }
 
 void frmMain::setPOP3(std::unique_ptr<nb::Pop3Control> control)
@@ -810,21 +822,7 @@ void frmMain::cmdBrowse_Click()
 
 void frmMain::LoadTimeServers()
 {
-    {
-        const QSignalBlocker quiet(cmbTimeServerList);
-        cmbTimeServerList->clear();
-    }
-    QFile f(nb::ProgramFolder::dataFile(QStringLiteral("TimeServers.txt")));
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QSignalBlocker quiet(cmbTimeServerList);
-    const QString keep = cmbTimeServerList->currentText();
-    while (!f.atEnd()) {
-        const QString host = QString::fromUtf8(f.readLine()).trimmed();
-        if (!host.isEmpty())
-            cmbTimeServerList->addItem(host);
-    }
-    cmbTimeServerList->setEditText(keep);
+    TimeSync::LoadTimeServers(*this);
 }
 
 // --- account group -------------------------------------------------------------

@@ -23,6 +23,8 @@ class AgentControl;
 class MapiMessages;
 class MapiSession;
 class Pop3Control;
+class SystemClock;
+class Winsock;
 }
 
 // The settings window. Loaded hidden at start-up and kept until the exit, it
@@ -112,7 +114,12 @@ public:
     // The MAPI controls over the local mail stores (owned by the window).
     nb::MapiSession* MAPISession = nullptr;
     nb::MapiMessages* MAPIMessages = nullptr;
-    // wsTimeSync arrives with its own layer.
+    // The connection to the Internet time server.
+    nb::Winsock* wsTimeSync = nullptr;
+    // The clock the time synchronisation sets; tests put a recording one in
+    // place (the window owns it).
+    nb::SystemClock* Clock = nullptr;
+    void setClock(std::unique_ptr<nb::SystemClock> clock);
 
     // Actions that other windows provide; unset means nothing happens.
     std::function<void()> ShowAbout;     // Picture1
@@ -206,6 +213,7 @@ private:
 
     std::unique_ptr<nb::Pop3Control> m_pop3;
     std::unique_ptr<nb::AgentControl> m_agent;
+    std::unique_ptr<nb::SystemClock> m_clock;
     std::unique_ptr<nb::MapiSession> m_mapiSession;
     std::unique_ptr<nb::MapiMessages> m_mapiMessages;
     bool m_placed = false; // centred on the screen when first shown

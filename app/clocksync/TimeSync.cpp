@@ -1,0 +1,230 @@
+#include "app/clocksync/TimeSync.h"
+
+#include "app/clocksync/TimeProtocolReply.h"
+#include "app/clocksync/TimeServerFile.h"
+#include "app/core/ProgramState.h"
+#include "app/core/frmMain.h"
+#include "platform/clock/NetTimeCommand.h"
+#include "platform/clock/SystemClock.h"
+#include "platform/shell/SystemVersion.h"
+#include "platform/winsock/Winsock.h"
+#include "runtime/forms/MsgBox.h"
+#include "runtime/forms/ProgramFolder.h"
+#include "runtime/values/NumberText.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace TimeSync {
+
+namespace {
+
+const QString ReplyTimerName = QStringLiteral("tmrTimeReply");
+
+QTimer* replyTimer(frmMain& form)
+{
+    return form.wsTimeSync ? form.wsTimeSync->findChild<QTimer*>(ReplyTimerName) : nullptr;
+}
+
+void stopReplyTimer(frmMain& form)
+{
+    if (QTimer* t = replyTimer(form))
+        t->stop();
+}
+
+void closeRequest(frmMain& form)
+{
+    stopReplyTimer(form);
+    form.wsTimeSync->Close();
+}
+
+void reportNtFailure(frmMain& form, const QString& description)
+{
+    nb::MsgBox::show(QStringLiteral("TimeSync with ") + form.txtTimeServer->text() + QStringLiteral(" failed! [")
+                         + description + QStringLiteral("]"),
+                     nb::MsgBox::OkOnly | nb::MsgBox::Exclamation);
+}
+
+// The runtime's Date and Time statements: each sets one half of the local
+// date and time and keeps the other.
+bool setLocal(nb::SystemClock& clock, const QDate* date, const QTime* time, QString& error)
+{
+    const QDateTime now = clock.currentUtc().toLocalTime();
+    const QDateTime wanted(date ? *date : now.date(), time ? *time : QTime(now.time().hour(), now.time().minute(),
+                                                                            now.time().second()));
+    if (!wanted.isValid()) {
+        error = QStringLiteral("Invalid procedure call or argument");
+        return false;
+    }
+    return clock.setUtc(wanted.toUTC(), &error);
+}
+
+} // namespace
+
+void Attach(frmMain& form)
+{
+    form.SyncNow = [&form] { SyncTime(form); };
+    QObject::connect(form.tmrTimeSync, &QTimer::timeout, &form, [&form] { tmrTimeSync_Timer(form); });
+    if (!form.wsTimeSync)
+        return;
+    auto* timeout = new QTimer(form.wsTimeSync);
+    timeout->setObjectName(ReplyTimerName);
+    timeout->setSingleShot(true);
+    timeout->setInterval(ReplyTimeoutMs);
+    // A server that never closes: drop the request, set nothing, say nothing.
+    QObject::connect(timeout, &QTimer::timeout, &form, [&form] {
+        if (form.wsTimeSync->State() != nb::Winsock::sckClosed)
+            form.wsTimeSync->Close();
+    });
+    QObject::connect(form.wsTimeSync, &nb::Winsock::DataArrival, &form,
+                     [&form](int32_t bytes) { wsTimeSync_DataArrival(form, bytes); });
+    QObject::connect(form.wsTimeSync, &nb::Winsock::CloseEvent, &form, [&form] { wsTimeSync_Close(form); });
+    QObject::connect(form.wsTimeSync, &nb::Winsock::Error, &form,
+                     [&form](int16_t number, const QString&, int32_t, const QString&, const QString&, int32_t,
+                             bool*) { wsTimeSync_Error(form, number); });
+}
+
+void tmrTimeSync_Timer(frmMain& form)
+{
+    int16_t& minutes = form.State.SyncMinutes;
+    // The count stops at the 16-bit limit instead of overflowing; it only
+    // gets there while the interval is unusable or larger.
+    if (minutes < INT16_MAX)
+        ++minutes;
+    const auto interval = nb::NumberText::parse(form.txtTimeSyncInterval->text());
+    if (interval && *interval > 0 && *interval <= double(minutes)) {
+        SyncTime(form);
+        form.State.SyncMinutes = 0;
+    }
+}
+
+void SyncTime(frmMain& form)
+{
+    if (form.optNTsync->isChecked())
+        SyncWithNTServer(form);
+    else if (!form.cmbTimeServerList->currentText().isEmpty())
+        SyncWithTimeServer(form);
+}
+
+bool IsWindowsNT()
+{
+    return nb::shell::SystemVersion::platformId() == nb::shell::SystemVersion::Win32NT;
+}
+
+QDateTime DateZero()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Description)
+{
+    QString why;
+    const auto tod = nb::NetTimeCommand::remoteTimeOfDay(server, &why);
+    if (!tod) {
+        Description = QStringLiteral("cannot get remote TOD");
+        state.RemoteTodFailed = true;
+        return DateZero();
+    }
+    const QDate date(tod->year, tod->month, tod->day);
+    if (!date.isValid() || tod->hours < 0 || tod->hours > 23 || tod->secs < 0 || tod->secs > 59
+        || tod->mins < 0 || tod->mins > 59) {
+        Description = QStringLiteral("Type mismatch");
+        state.RemoteTodFailed = true;
+        return DateZero();
+    }
+    // Minutes less the server's offset carry into the hours and the date.
+    const int64_t seconds = int64_t(int16_t(tod->hours)) * 3600
+                            + (int64_t(int16_t(tod->mins)) - int64_t(int16_t(tod->timezone))) * 60
+                            + int64_t(int16_t(tod->secs));
+    return QDateTime(date, QTime(0, 0)).addSecs(seconds);
+}
+
+void SyncWithNTServer(frmMain& form)
+{
+    const QString server = form.txtTimeServer->text();
+    if (server.isEmpty())
+        return;
+    form.State.RemoteTodFailed = false;
+    QString description;
+    QDateTime t;
+    if (IsWindowsNT()) {
+        t = GetRemoteTOD(form.State, server, description);
+        if (form.State.RemoteTodFailed) {
+            reportNtFailure(form, description);
+            return;
+        }
+    }
+    if (IsWindowsNT()) {
+        if (!form.Clock) {
+            reportNtFailure(form, QStringLiteral("Permission denied"));
+            return;
+        }
+        const QDate date = t.date();
+        const QTime time(t.time().hour(), t.time().minute(), t.time().second());
+        if (!setLocal(*form.Clock, &date, nullptr, description) || !setLocal(*form.Clock, nullptr, &time, description))
+            reportNtFailure(form, description);
+        return;
+    }
+    if (!nb::NetTimeCommand::startSetTime(server, &description))
+        reportNtFailure(form, description);
+}
+
+void SyncWithTimeServer(frmMain& form, int32_t port)
+{
+    form.State.TimeReplyBuffer.clear();
+    if (!form.wsTimeSync)
+        return;
+    if (form.wsTimeSync->State() != nb::Winsock::sckClosed)
+        closeRequest(form);
+    form.wsTimeSync->RemoteHost = form.cmbTimeServerList->currentText();
+    form.wsTimeSync->RemotePort = port;
+    form.wsTimeSync->Connect();
+    if (QTimer* t = replyTimer(form))
+        t->start();
+}
+
+void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock)
+{
+    const auto instant = TimeProtocolReply::decode(reply);
+    if (!instant)
+        return;
+    // The outcome is not looked at: a refused change ends silently.
+    clock.setUtc(*instant);
+}
+
+void wsTimeSync_DataArrival(frmMain& form, int32_t /*bytesTotal*/)
+{
+    QByteArray data;
+    form.wsTimeSync->GetData(data);
+    form.State.TimeReplyBuffer += data;
+    // More than four bytes can never become a valid answer: stop reading.
+    if (form.State.TimeReplyBuffer.size() > 4)
+        closeRequest(form);
+}
+
+void wsTimeSync_Close(frmMain& form)
+{
+    closeRequest(form);
+    if (form.Clock)
+        SetTimeFromTimeProtocol(form.State.TimeReplyBuffer, *form.Clock);
+}
+
+void wsTimeSync_Error(frmMain& form, int16_t Number)
+{
+    if (Number > 0 && form.wsTimeSync->State() != nb::Winsock::sckClosed)
+        closeRequest(form);
+}
+
+void LoadTimeServers(frmMain& form)
+{
+    const QSignalBlocker quiet(form.cmbTimeServerList);
+    const QString keep = form.cmbTimeServerList->currentText();
+    form.cmbTimeServerList->clear();
+    form.cmbTimeServerList->addItems(TimeServerFile::read(nb::ProgramFolder::dataFile(TimeServerFile::FileName)));
+    form.cmbTimeServerList->setEditText(keep);
+}
+
+} // namespace TimeSync

@@ -1,0 +1,52 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+class frmMain;
+class ProgramState;
+namespace nb { class SystemClock; }
+
+// Clock synchronisation: the minute schedule, the choice of method, the NT
+// time-server method and the Internet (TIME protocol) method. Every setting is
+// read from the settings window's controls when it is needed.
+namespace TimeSync {
+
+constexpr int32_t TimeProtocolPort = 37;
+// A TIME server answers at once; a request still open after this is dropped.
+constexpr int ReplyTimeoutMs = 30000;
+
+// Wires the window's timer, "Synchronize Now" and the time-server connection
+// to the handlers below. Called once when the window is made.
+void Attach(frmMain& form);
+
+// The minute tick of tmrTimeSync.
+void tmrTimeSync_Timer(frmMain& form);
+// Runs the chosen method.
+void SyncTime(frmMain& form);
+
+// The NT method; reports its own failure in a message box.
+void SyncWithNTServer(frmMain& form);
+// The server's local date and time. On failure sets RemoteTodFailed, writes
+// the reason to `Description` and gives 1899-12-30 00:00:00.
+QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Description);
+bool IsWindowsNT();
+// The date value 0 of the classic runtime.
+QDateTime DateZero();
+
+// The Internet method: starts a request to the server in cmbTimeServerList
+// and returns; the connection's events finish it.
+void SyncWithTimeServer(frmMain& form, int32_t port = TimeProtocolPort);
+// Sets the clock from a complete reply; anything but four bytes does nothing.
+void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock);
+
+void wsTimeSync_DataArrival(frmMain& form, int32_t bytesTotal);
+void wsTimeSync_Close(frmMain& form);
+void wsTimeSync_Error(frmMain& form, int16_t Number);
+
+// Refills the Internet time-server list from "TimeServers.txt" beside the
+// program, in file order; emptying it stores nothing.
+void LoadTimeServers(frmMain& form);
+
+} // namespace TimeSync

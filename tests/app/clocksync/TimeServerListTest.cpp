@@ -1,0 +1,75 @@
+#include "ClockSyncFixture.h"
+
+#include "app/clocksync/TimeServerFile.h"
+#include "app/core/modReg.h"
+
+#include <QComboBox>
+#include <QFile>
+
+namespace {
+
+struct ListCase
+{
+    const char* name;
+    QByteArray file;
+    QStringList entries;
+};
+
+class TimeServerListTest : public ::testing::TestWithParam<ListCase>
+{
+};
+
+TEST_P(TimeServerListTest, LinesBecomeEntries)
+{
+    EXPECT_EQ(TimeServerFile::parse(GetParam().file), GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TimeServerListTest,
+    ::testing::Values(
+        ListCase{"spaces_then_empty_line", "  time.example.org  \r\n\r\n", {"time.example.org"}},
+        ListCase{"line_of_spaces", "   \r\n", {""}},
+        ListCase{"tabs_stay", "\thost\t \r\n", {"\thost\t"}},
+        ListCase{"cr_alone", "a\rb\r\nc", {"a", "b", "c"}},
+        ListCase{"lf_alone", "a\nb\n\nc\n", {"a", "b", "c"}},
+        ListCase{"last_line_without_end", "a\r\nb", {"a", "b"}},
+        ListCase{"empty_file", "", {}},
+        ListCase{"only_line_ends", "\r\n\r\n\n", {}},
+        ListCase{"utf8_with_mark", "\xEF\xBB\xBFz\xC3\xA9it.example\r\n", {QString::fromUtf8("z\xC3\xA9it.example")}},
+        ListCase{"windows_1252", "caf\xE9.example\r\n", {QString::fromUtf8("caf\xC3\xA9.example")}},
+        ListCase{"file_order", "b\r\na\r\nb\r\n", {"b", "a", "b"}}),
+    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+
+TEST(TimeServerFile, AMissingFileGivesNoEntries)
+{
+    EXPECT_TRUE(TimeServerFile::read(QStringLiteral("/nonexistent/TimeServers.txt")).isEmpty());
+}
+
+TEST(TimeServerFile, ReadsAFile)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(TimeServerFile::FileName));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(" one \r\n\r\ntwo");
+    f.close();
+    EXPECT_EQ(TimeServerFile::read(f.fileName()), (QStringList{"one", "two"}));
+}
+
+TEST_F(ClockSyncFixture, ReloadingTheListStoresNothing)
+{
+    form->cmbTimeServerList->blockSignals(true);
+    form->cmbTimeServerList->addItem(QStringLiteral("old.example"));
+    form->cmbTimeServerList->blockSignals(false);
+    useInternet(QStringLiteral("chosen.example"));
+    ASSERT_EQ(modReg::ReadSetting(QStringLiteral("Setup"), QStringLiteral("TimeServerInternet"), QString()),
+              QStringLiteral("chosen.example"));
+    form->cmbTimeServerList->blockSignals(true);
+    form->cmbTimeServerList->setEditText(QStringLiteral("other"));
+    form->cmbTimeServerList->blockSignals(false);
+    form->LoadTimeServers();
+    EXPECT_EQ(modReg::ReadSetting(QStringLiteral("Setup"), QStringLiteral("TimeServerInternet"), QString()),
+              QStringLiteral("chosen.example"));
+    EXPECT_EQ(form->cmbTimeServerList->findText(QStringLiteral("old.example")), -1);
+}
+
+} // namespace

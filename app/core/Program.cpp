@@ -1,5 +1,6 @@
 #include "app/core/Program.h"
 
+#include "app/character/CharacterConnections.h"
 #include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
 #include "app/character/RandomQuotes.h"
@@ -97,6 +98,10 @@ Program::Program(Options options)
         help.exec();
     };
 
+    m_characterConnections = std::make_unique<CharacterConnections>(State, Forms, *m_character);
+    m_characterConnections->wireCharacter();
+    Forms.UnloadCharacterWindows = [this] { m_characterConnections->Windows.UnloadAll(); };
+
     Forms.MainLoaded = [this](frmMain& f) { wireMain(f); };
     Forms.DummyLoaded = [this](frmDummy& f) { wireDummy(f); };
 }
@@ -111,10 +116,12 @@ void Program::wireMain(frmMain& form)
         about.exec();
     };
     addUserCas(form.POP3);
+    m_characterConnections->wireMain(form);
 }
 
 void Program::wireDummy(frmDummy& form)
 {
+    m_characterConnections->wireDummy(form);
     frmDummy::TrayMenuCalls& c = form.Calls;
     c.CheckMail = [this] { m_check->CheckMail(); };
     c.ExitProgram = [this] { m_exit->ExitProgram(); };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class CharacterConnections;
 class ProgramCharacter;
 class MailCheck;
 class NewMailAnnouncement;
@@ -60,4 +61,6 @@ private:
     std::unique_ptr<ProgramCharacter> m_character;
     std::unique_ptr<MailCheck> m_check;
     std::unique_ptr<ProgramExit> m_exit;
+    // The quote timer, silly mode and the character's own windows.
+    std::unique_ptr<CharacterConnections> m_characterConnections;
 };

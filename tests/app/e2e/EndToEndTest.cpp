@@ -1,0 +1,195 @@
+// The program as a user meets it, on a private X display with a tray host:
+// start-up with a prepared store, the first check finding two messages on a
+// real POP3 server, a real click on the tray icon, the new-messages window
+// and the exit from the tray menu. Pictures go to the test output.
+#include "app/core/Program.h"
+#include "app/core/ProgramExit.h"
+#include "app/core/frmDummy.h"
+#include "app/core/frmMessages.h"
+#include "app/core/modReg.h"
+#include "platform/agent/AgentCharacter.h"
+#include "platform/tray/SystemTrayArea.h"
+#include "tests/support/DovecotServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+void setEnv(const char* name, const QString& value)
+{
+    qputenv(name, value.toLocal8Bit());
+}
+
+void click(const QPoint& at, int button)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                 QStringLiteral("click"), QString::number(button)}),
+              0);
+}
+
+void shot(const QString& name)
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(nbtest::outputDir(QStringLiteral("e2e")) + u'/' + name);
+}
+
+QByteArray message(const QByteArray& from, const QByteArray& subject)
+{
+    return "From: " + from + "\r\nTo: ann@example.org\r\nSubject: " + subject +
+           "\r\nDate: Mon, 21 Dec 2026 09:15:00 +0000\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: text/plain; charset=utf-8\r\n\r\nSee you at noon.\r\n";
+}
+
+class TrayHost
+{
+public:
+    TrayHost()
+    {
+        m_p.setProgram(QStringLiteral("trayer"));
+        m_p.setArguments({"--edge", "bottom", "--align", "right", "--SetDockType", "false", "--widthtype", "pixel",
+                          "--width", "200", "--heighttype", "pixel", "--height", "32"});
+        m_p.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_p.start();
+    }
+    ~TrayHost()
+    {
+        m_p.terminate();
+        if (!m_p.waitForFinished(3000)) {
+            m_p.kill();
+            m_p.waitForFinished(3000);
+        }
+    }
+    bool started() { return m_p.waitForStarted(5000); }
+
+private:
+    QProcess m_p;
+};
+
+TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through with-display.sh";
+    QTemporaryDir home;
+    setEnv("HOME", home.path());
+    setEnv("XDG_CONFIG_HOME", home.path() + QStringLiteral("/.config"));
+    setEnv("XDG_DATA_HOME", home.path() + QStringLiteral("/.local/share"));
+    // No keyring here: the password key goes to the config folder.
+    setEnv("DBUS_SESSION_BUS_ADDRESS", QStringLiteral("unix:path=") + home.path() + QStringLiteral("/no-bus"));
+
+    nbtest::DovecotServer pop;
+    pop.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+    pop.addMessage(QStringLiteral("ann"), message("\"Bea Lind\" <bea@example.org>", "Lunch on Friday"));
+    pop.addMessage(QStringLiteral("ann"), message("cal@example.org", "Quarterly figures"));
+    ASSERT_TRUE(pop.start()) << pop.errorText().toStdString();
+    setEnv("SSL_CERT_FILE", pop.certificatePath());
+
+    // The store as an earlier run left it.
+    const QString ServerList = QStringLiteral("ServerList"), Setup = QStringLiteral("Setup");
+    ASSERT_TRUE(modReg::WriteSetting(ServerList, QStringLiteral("Server1"),
+                                     QStringLiteral("Home|%1|ann|ann-pw|1").arg(pop.hostAndPort())));
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CheckOnStartup", "1"}, {"SmartCheck", "0"}, {"AlwaysShow", "0"}, {"AutoTell", "1"},
+             {"Xpos", "300"}, {"Ypos", "200"}})
+        ASSERT_TRUE(modReg::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
+
+    TrayHost host;
+    ASSERT_TRUE(host.started());
+
+    Program program;
+    int ended = 0;
+    program.Exit().EndProcess = [&] { ++ended; };
+    ASSERT_TRUE(program.Main());
+
+    // The first check has run inside start-up.
+    ProgramState& state = program.State;
+    ASSERT_EQ(state.NewMessages.Count(), 2);
+    EXPECT_EQ(state.TrayState, 3);
+
+    auto* area = dynamic_cast<nb::SystemTrayArea*>(&nb::NotificationArea::desktop());
+    ASSERT_NE(area, nullptr);
+    frmDummy* tray = program.Forms.Dummy();
+    QSystemTrayIcon* icon = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            icon = area->iconFor(tray, 1);
+            return icon && QSystemTrayIcon::isSystemTrayAvailable() && icon->geometry().width() > 0;
+        },
+        20000))
+        << "the icon did not dock";
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("You have new mail!"));
+    QTest::qWait(500);
+    shot(QStringLiteral("01-new-mail.png"));
+
+    // A real left click opens the new-messages window.
+    click(icon->geometry().center(), 1);
+    frmMessages* window = tray->messagesIfLoaded();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window = tray->messagesIfLoaded();
+            return window && window->isVisible();
+        },
+        10000))
+        << "the click did not open the window";
+    ASSERT_EQ(window->lvMessages->rowCount(), 2);
+    QStringList rows;
+    for (int r = 0; r < 2; ++r) {
+        QStringList cells;
+        for (int c = 0; c < window->lvMessages->columnCount(); ++c)
+            if (QTableWidgetItem* it = window->lvMessages->item(r, c))
+                cells.append(it->text());
+        rows.append(cells.join(u'|'));
+    }
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Bea Lind"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("Lunch on Friday"))) << rows[0].toStdString();
+    EXPECT_TRUE(rows[1].contains(QStringLiteral("cal@example.org"))) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].contains(QStringLiteral("Quarterly figures"))) << rows[1].toStdString();
+    QTest::qWait(300);
+    shot(QStringLiteral("02-messages-window.png"));
+    window->grab().save(nbtest::outputDir(QStringLiteral("e2e")) + QStringLiteral("/03-window-only.png"));
+
+    // Closing it acknowledges the mail.
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    EXPECT_FALSE(state.NewMailPending);
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("Nimbrelle is online"));
+    EXPECT_EQ(ended, 0);
+
+    // A real right click opens the menu; a real click on "&Exit" ends the
+    // program. The menu runs its own loop inside the icon's event, so the
+    // click on the item comes from a timer that runs in there.
+    bool menuSeen = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activePopupWidget() != tray->mnuSysTray)
+            return;
+        poll.stop();
+        menuSeen = true;
+        shot(QStringLiteral("04-tray-menu.png"));
+        const QRect exitItem = tray->mnuSysTray->actionGeometry(tray->mnuExit);
+        click(tray->mnuSysTray->mapToGlobal(exitItem.center()), 1);
+    });
+    poll.start();
+    click(icon->geometry().center(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 30000)) << "the exit did not finish";
+    EXPECT_TRUE(menuSeen);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(program.Forms.unloaded());
+    EXPECT_EQ(area->iconCount(), 0) << "the icon is removed";
+    EXPECT_EQ(modReg::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("300"));
+    EXPECT_TRUE(modReg::ReadSetting(ServerList, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
+    QTest::qWait(200);
+    shot(QStringLiteral("05-after-exit.png"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

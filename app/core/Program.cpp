@@ -6,6 +6,8 @@
 #include "app/character/RandomQuotes.h"
 #include "app/core/LoadSettings.h"
 #include "app/core/MailCheck.h"
+#include "app/core/MapiCheck.h"
+#include "app/core/OutlookCheck.h"
 #include "app/core/ProgramExit.h"
 #include "app/core/frmAbout.h"
 #include "app/core/frmDummy.h"
@@ -24,6 +26,7 @@
 #include "runtime/values/VersionText.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSslCertificate>
@@ -82,6 +85,15 @@ Program::Program(Options options)
     m_announcement = std::make_unique<NewMailAnnouncement>(State);
     m_character = std::make_unique<ProgramCharacter>(State, Forms);
     m_check = std::make_unique<MailCheck>(State, Forms, *m_options.connection, *m_character, *m_announcement);
+    // "Check Other": both sources sign on with the profile box's text.
+    m_check->CheckMAPI = [this] {
+        if (frmMain* f = Forms.Main())
+            MapiCheck::CheckMAPI(State, *f->MAPISession, *f->MAPIMessages, f->txtMAPIusername->currentText());
+    };
+    m_check->CheckOutlook = [this] {
+        if (frmMain* f = Forms.Main())
+            OutlookCheck::CheckOutlook(State, f->txtMAPIusername->currentText());
+    };
     m_exit = std::make_unique<ProgramExit>(State, Forms);
     m_exit->EndProcess = [this] {
         // The next start must not wait for a lock whose owner has gone.

@@ -1,0 +1,75 @@
+#include "tests/app/core/checkmail/CheckMailFixture.h"
+#include "tests/platform/mapi/MailStoreFixture.h"
+
+#include "app/core/frmMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace {
+
+class OtherSourcesCheckTest : public CheckMailFixture
+{
+protected:
+    void SetUp() override
+    {
+        CheckMailFixture::SetUp();
+        stores.makeMaildir(QStringLiteral("Maildir"));
+        stores.write(QStringLiteral("Maildir/new/1700000001.a.host"), MailStoreHome::message("maildir one"));
+        stores.write(QStringLiteral("Maildir/new/1700000002.b.host"), MailStoreHome::message("maildir two"));
+        stores.thunderbird("[Profile0]\nName=home\nPath=h\nDefault=1\n");
+        stores.write(QStringLiteral(".thunderbird/h/Mail/Local Folders/Inbox"),
+                     MailStoreHome::mboxEntry(MailStoreHome::message("client one", "Message-ID: <c1@x>\n")));
+    }
+    void choose(bool extra, QRadioButton* (frmMain::*source), const QString& profile)
+    {
+        frmMain* f = program().Forms.Main();
+        frmMain::setValue(f->chkExtra, extra ? 1 : 0);
+        (f->*source)->setChecked(true);
+        f->txtMAPIusername->setEditText(profile);
+    }
+    QStringList listed()
+    {
+        QStringList out;
+        for (const clsNewMail& m : state().NewMessages)
+            out.append(m.Server + QStringLiteral(": ") + m.Subject);
+        return out;
+    }
+
+    MailStoreHome stores;
+};
+
+} // namespace
+
+TEST_F(OtherSourcesCheckTest, MapiMessagesAreListedAndAnnouncedOnce)
+{
+    choose(true, &frmMain::optMAPI, QStringLiteral("Maildir"));
+    check();
+    EXPECT_EQ(listed(), (QStringList{"MAPI Mail: maildir one", "MAPI Mail: maildir two"}));
+    EXPECT_EQ(state().TrayState, 3);
+    EXPECT_TRUE(state().NewMailPending);
+    EXPECT_TRUE(spoken().contains(QStringLiteral("You have 2 new messages!")));
+
+    // Known now: the next check (window closed meanwhile) lists nothing.
+    state().NewMailPending = false;
+    check();
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(OtherSourcesCheckTest, OutlookInboxThroughTheProfileBox)
+{
+    choose(true, &frmMain::optOutlook, QStringLiteral("home"));
+    check();
+    EXPECT_EQ(listed(), QStringList{"Outlook Mail: client one"});
+    EXPECT_EQ(state().TrayState, 3);
+}
+
+TEST_F(OtherSourcesCheckTest, CheckOtherOffPollsNeither)
+{
+    choose(false, &frmMain::optMAPI, QStringLiteral("Maildir"));
+    addAccount(QStringLiteral("127.0.0.1:1"), QStringLiteral("nobody"), QStringLiteral("x"), 0);
+    check();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(state().TrayState, 0);
+}

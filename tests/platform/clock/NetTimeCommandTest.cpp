@@ -1,3 +1,4 @@
+#include "platform/clock/LinuxSystemClock.h"
 #include "platform/clock/NetTimeCommand.h"
 
 #include <QDir>
@@ -138,6 +139,20 @@ TEST(NetTimeCommand, MissingProgramCannotStart)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(nb::NetTimeCommand::remoteTimeOfDay(QStringLiteral("s"), &error).has_value());
     qputenv("PATH", old);
+}
+
+} // namespace
+
+namespace {
+
+// The real clock is only read here; an unusable instant never reaches it.
+TEST(LinuxSystemClock, ReadsNowAndRefusesAnInvalidInstant)
+{
+    nb::LinuxSystemClock clock;
+    EXPECT_LE(qAbs(clock.currentUtc().secsTo(QDateTime::currentDateTimeUtc())), 1);
+    QString error;
+    EXPECT_FALSE(clock.setUtc(QDateTime(), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -190,6 +191,89 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
     QTest::qWait(200);
     shot(QStringLiteral("05-after-exit.png"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The installed program itself: its own process, ended by its own exit.
+TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through with-display.sh";
+    QTemporaryDir home;
+    nbtest::DovecotServer pop;
+    pop.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+    pop.addMessage(QStringLiteral("ann"), message("\"Bea Lind\" <bea@example.org>", "Lunch on Friday"));
+    pop.addMessage(QStringLiteral("ann"), message("cal@example.org", "Quarterly figures"));
+    ASSERT_TRUE(pop.start()) << pop.errorText().toStdString();
+
+    const QString config = home.path() + QStringLiteral("/.config");
+    setEnv("XDG_CONFIG_HOME", config); // for the store written here and read back
+    const QString ServerList = QStringLiteral("ServerList"), Setup = QStringLiteral("Setup");
+    ASSERT_TRUE(modReg::WriteSetting(ServerList, QStringLiteral("Server1"),
+                                     QStringLiteral("Home|%1|ann|ann-pw|1").arg(pop.hostAndPort())));
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CheckOnStartup", "1"}, {"SmartCheck", "0"}, {"Xpos", "500"}, {"Ypos", "300"}})
+        ASSERT_TRUE(modReg::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
+
+    TrayHost host;
+    ASSERT_TRUE(host.started());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + "/no-bus");
+    env.insert(QStringLiteral("SSL_CERT_FILE"), pop.certificatePath());
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nimbrelle"), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    auto stop = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(3000);
+        }
+    });
+
+    // The icon is the program's small window docked in the tray host.
+    QRect icon;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {"search", "--classname", "nimbrelle"});
+            search.waitForFinished(3000);
+            for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+                if (id.isEmpty())
+                    continue;
+                QProcess geo;
+                geo.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id)});
+                geo.waitForFinished(3000);
+                QHash<QString, int> v;
+                for (const QByteArray& line : geo.readAllStandardOutput().split('\n'))
+                    if (line.contains('='))
+                        v[QString::fromLatin1(line.split('=')[0])] = line.split('=')[1].toInt();
+                const QRect r(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+                if (r.width() > 0 && r.width() <= 40 && r.top() >= 768 - 40)
+                    icon = r;
+            }
+            return icon.isValid();
+        },
+        30000))
+        << "the icon did not dock";
+    // The first check has found the mail by the time the character announces it.
+    pop.waitForSessions(1, QStringLiteral("ann"), 15000);
+    EXPECT_EQ(pop.sessionTotals(QStringLiteral("ann")).sessions, 1);
+    QTest::qWait(1000);
+    shot(QStringLiteral("10-program-running.png"));
+
+    // Right click, then the last item but one: "&Exit".
+    click(icon.center(), 3);
+    QTest::qWait(500);
+    shot(QStringLiteral("11-program-menu.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "Up", "Up", "Return"}), 0);
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(modReg::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("500"));
+    EXPECT_TRUE(modReg::ReadSetting(ServerList, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
 }
 
 } // namespace

@@ -56,14 +56,19 @@ bool QuoteLines::next(QString& line)
         return false;
     QByteArray bytes;
     for (;;) {
-        const qsizetype cr = m_buffer.indexOf('\r', m_pos);
-        if (cr >= 0) {
-            bytes += m_buffer.mid(m_pos, cr - m_pos);
-            m_pos = cr + 1;
-            if (m_pos >= m_buffer.size())
-                fill();
-            if (m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
-                ++m_pos;
+        qsizetype end = m_pos;
+        while (end < m_buffer.size() && m_buffer.at(end) != '\r' && m_buffer.at(end) != '\n')
+            ++end;
+        if (end < m_buffer.size()) {
+            const bool cr = m_buffer.at(end) == '\r';
+            bytes += m_buffer.mid(m_pos, end - m_pos);
+            m_pos = end + 1;
+            if (cr) {
+                if (m_pos >= m_buffer.size())
+                    fill();
+                if (m_pos < m_buffer.size() && m_buffer.at(m_pos) == '\n')
+                    ++m_pos;
+            }
             break;
         }
         bytes += m_buffer.mid(m_pos);

@@ -4,9 +4,10 @@
 #include <QString>
 #include <cstdint>
 
-// Reads the quotes file one line at a time. A line ends at a carriage return;
-// a line feed right after it belongs to the same line end, a line feed alone
-// is part of the text. A last line without a line end counts too. The file is
+// Reads the quotes file one line at a time. A line ends at a carriage return,
+// and a line feed right after it belongs to the same line end; a line feed
+// alone ends a line too, since files written on Linux end their lines that
+// way. A last line without a line end counts too. The file is
 // read as bytes: UTF-8 when the whole file is valid UTF-8 (a leading byte-order
 // mark is dropped), otherwise Windows-1252.
 class QuoteLines {

@@ -44,12 +44,13 @@ TEST_F(QuotesFileTest, LinesEndAtCarriageReturnsOnly)
         {"crlf", "A\r\nB\r\n", {"A", "B"}},
         {"cr alone", "A\rB\r", {"A", "B"}},
         {"last line without end", "A\r\nB", {"A", "B"}},
-        {"line feed alone is text", "A\nB\r\nC", {"A\nB", "C"}},
+        {"line feed alone ends a line", "A\nB\r\nC", {"A", "B", "C"}},
+        {"line feeds only", "A\nB\n", {"A", "B"}},
         {"empty lines count", "A\r\n\r\n\r\nB", {"A", "", "", "B"}},
         {"blanks kept", "  \r\n x \r\n", {"  ", " x "}},
         {"empty file", "", {}},
         {"one line end", "\r\n", {""}},
-        {"line feed first after a CR pair", "A\r\n\nB", {"A", "\nB"}},
+        {"line feed after a CR pair", "A\r\n\nB", {"A", "", "B"}},
     };
     for (const LineCase& c : cases)
         EXPECT_EQ(lines(write(c.bytes)), c.lines) << c.name;

@@ -1,5 +1,6 @@
 #include "app/character/ProgramCharacter.h"
 
+#include "runtime/forms/IgnoreErrors.h"
 #include "app/character/SillyMode.h"
 #include "app/core/LoadedForms.h"
 #include "app/core/ProgramState.h"
@@ -14,16 +15,9 @@
 #include <QLabel>
 #include <QScreen>
 
-namespace {
+using nb::attempt;
 
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
+namespace {
 
 void call(const std::function<void()>& f)
 {

@@ -1,5 +1,6 @@
 #include "app/character/QuoteTimer.h"
 
+#include "runtime/forms/IgnoreErrors.h"
 #include "app/character/Quotes.h"
 #include "app/character/RandomDraw.h"
 #include "app/core/ProgramState.h"
@@ -8,18 +9,7 @@
 
 #include <cmath>
 
-namespace {
-
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-} // namespace
+using nb::attempt;
 
 QuoteTimer::QuoteTimer(ProgramState& state, RandomDraw& random)
     : m_state(state)

@@ -1,5 +1,6 @@
 #include "app/character/SillyActions.h"
 
+#include "runtime/forms/IgnoreErrors.h"
 #include "app/character/Quotes.h"
 #include "app/character/RandomDraw.h"
 #include "app/core/ProgramState.h"
@@ -12,16 +13,9 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
+using nb::attempt;
 
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
+namespace {
 
 constexpr int16_t MaxSize = std::numeric_limits<int16_t>::max();
 

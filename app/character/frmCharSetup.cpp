@@ -1,5 +1,7 @@
 #include "app/character/frmCharSetup.h"
 
+#include "runtime/forms/IgnoreErrors.h"
+#include "runtime/forms/TwipsGeometry.h"
 #include "app/character/CharacterForms.h"
 #include "app/core/FormPlacement.h"
 #include "app/core/GlimmetPanel.h"
@@ -20,24 +22,7 @@
 
 void initCharacterForms();
 
-namespace {
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), nb::Twips::toPixelsX(width),
-                   nb::Twips::toPixelsY(height));
-}
-
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-} // namespace
+using nb::attempt;
 
 frmCharSetup::frmCharSetup(CharacterForms& forms)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -52,22 +37,22 @@ frmCharSetup::frmCharSetup(CharacterForms& forms)
 
     Glimmet1 = std::make_unique<GlimmetPanel>(this, QStringLiteral("Glimmet1"),
                                               QStringLiteral(":/nimbrelle/forms/frmCharSetup.Glimmet1.bag"));
-    place(Glimmet1->widget(), 60, 60, 4995, 4365);
+    nb::placeTwips(Glimmet1->widget(), 60, 60, 4995, 4365);
     QWidget* fra = Glimmet1->widget();
 
     cmdChooseCharacter = new QPushButton(QStringLiteral("&Choose Character"), fra);
     cmdChooseCharacter->setObjectName(QStringLiteral("cmdChooseCharacter"));
-    place(cmdChooseCharacter, 1500, 300, 2400, 345);
+    nb::placeTwips(cmdChooseCharacter, 1500, 300, 2400, 345);
     for (int i = 0; i < 7; ++i) {
         const int top = 780 + i * 420;
         lblAnim[i] = new QLabel(Labels[i], fra);
         lblAnim[i]->setObjectName(QStringLiteral("lblAnim%1").arg(i));
         lblAnim[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(lblAnim[i], 120, top, 1320, 315);
+        nb::placeTwips(lblAnim[i], 120, top, 1320, 315);
         cmbAnim[i] = new QComboBox(fra);
         cmbAnim[i]->setObjectName(QStringLiteral("cmbAnim%1").arg(i));
         cmbAnim[i]->setEditable(false);
-        place(cmbAnim[i], 1500, top, 2400, 315);
+        nb::placeTwips(cmbAnim[i], 1500, top, 2400, 315);
         if (const auto c = nb::OleColor::translate(frmMain::ListColour, cmbAnim[i]->palette())) {
             QPalette p = cmbAnim[i]->palette();
             p.setColor(QPalette::Base, *c);
@@ -76,15 +61,15 @@ frmCharSetup::frmCharSetup(CharacterForms& forms)
         }
         cmdTest[i] = new QPushButton(QStringLiteral("Test"), fra);
         cmdTest[i]->setObjectName(QStringLiteral("cmdTest%1").arg(i));
-        place(cmdTest[i], 3960, top, 900, 315);
+        nb::placeTwips(cmdTest[i], 3960, top, 900, 315);
         connect(cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
     }
     cmdSave = new QPushButton(QStringLiteral("&Apply"), fra);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    place(cmdSave, 1500, 3780, 1140, 375);
+    nb::placeTwips(cmdSave, 1500, 3780, 1140, 375);
     cmdDefaults = new QPushButton(QStringLiteral("&Defaults"), fra);
     cmdDefaults->setObjectName(QStringLiteral("cmdDefaults"));
-    place(cmdDefaults, 2760, 3780, 1140, 375);
+    nb::placeTwips(cmdDefaults, 2760, 3780, 1140, 375);
     for (QPushButton* b : fra->findChildren<QPushButton*>()) {
         b->setAutoDefault(false);
         b->setDefault(false);

@@ -1,5 +1,7 @@
 #include "app/character/frmSpeak.h"
 
+#include "runtime/forms/IgnoreErrors.h"
+#include "runtime/forms/TwipsGeometry.h"
 #include "app/character/CharacterForms.h"
 #include "app/core/FormPlacement.h"
 #include "app/core/GlimmetPanel.h"
@@ -20,24 +22,7 @@ void initCharacterForms()
     (void)done;
 }
 
-namespace {
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), nb::Twips::toPixelsX(width),
-                   nb::Twips::toPixelsY(height));
-}
-
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-} // namespace
+using nb::attempt;
 
 frmSpeak::frmSpeak(CharacterForms& forms)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -51,10 +36,10 @@ frmSpeak::frmSpeak(CharacterForms& forms)
 
     Glimmet1 = std::make_unique<GlimmetPanel>(this, QStringLiteral("Glimmet1"),
                                               QStringLiteral(":/nimbrelle/forms/frmSpeak.Glimmet1.bag"));
-    place(Glimmet1->widget(), 60, 60, 5790, 675);
+    nb::placeTwips(Glimmet1->widget(), 60, 60, 5790, 675);
     txtText = new QLineEdit(Glimmet1->widget());
     txtText->setObjectName(QStringLiteral("txtText"));
-    place(txtText, 120, 270, 5550, 285);
+    nb::placeTwips(txtText, 120, 270, 5550, 285);
     // The frame's bold caption font is its own, not the text box's.
     QFont own = font();
     own.setWeight(font().weight());
@@ -68,7 +53,7 @@ frmSpeak::frmSpeak(CharacterForms& forms)
     // Below the visible client area: it only hands the focus back.
     txtDummy = new QLineEdit(QStringLiteral("dummy"), this);
     txtDummy->setObjectName(QStringLiteral("txtDummy"));
-    place(txtDummy, 120, 1200, 1000, 285);
+    nb::placeTwips(txtDummy, 120, 1200, 1000, 285);
     setTabOrder(txtText, txtDummy);
     txtText->installEventFilter(this);
     txtDummy->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "app/core/MailCheck.h"
 
+#include "runtime/forms/IgnoreErrors.h"
 #include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
 #include "app/character/SillyMode.h"
@@ -21,16 +22,9 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
+using nb::attempt;
 
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
+namespace {
 
 // Message numbers and list positions are 16-bit.
 constexpr int32_t MaxMessages = 32767;

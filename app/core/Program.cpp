@@ -1,5 +1,6 @@
 #include "app/core/Program.h"
 
+#include "runtime/forms/IgnoreErrors.h"
 #include "app/character/CharacterConnections.h"
 #include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
@@ -32,16 +33,9 @@
 #include <QSslCertificate>
 #include <QTimer>
 
-namespace {
+using nb::attempt;
 
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
+namespace {
 
 nb::NotificationArea& areaOf(const Program::Options& o)
 {

@@ -1,5 +1,6 @@
 #include "app/core/ProgramExit.h"
 
+#include "runtime/forms/IgnoreErrors.h"
 #include "app/character/ProgramCharacter.h"
 #include "app/core/LoadedForms.h"
 #include "app/core/ProgramState.h"
@@ -13,18 +14,7 @@
 
 #include <cstdio>
 
-namespace {
-
-template <typename F>
-void attempt(F&& step)
-{
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
-} // namespace
+using nb::attempt;
 
 ProgramExit::ProgramExit(ProgramState& state, LoadedForms& forms)
     : EndProcess(&ProgramExit::endProcessNow)

@@ -1,5 +1,6 @@
 #include "app/core/frmMain.h"
 
+#include "runtime/forms/TwipsGeometry.h"
 #include "app/clocksync/TimeSync.h"
 #include "app/core/LoadSettings.h"
 #include "app/core/ProgramIcons.h"
@@ -43,18 +44,12 @@ namespace {
 
 const QString Setup = QStringLiteral("Setup");
 
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), nb::Twips::toPixelsX(width),
-                   nb::Twips::toPixelsY(height));
-}
-
 template <typename W>
 W* make(QWidget* parent, const QString& name, int left, int top, int width, int height)
 {
     auto* w = new W(parent);
     w->setObjectName(name);
-    place(w, left, top, width, height);
+    nb::placeTwips(w, left, top, width, height);
     return w;
 }
 
@@ -155,7 +150,7 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     for (int i = 0; i < 5; ++i) {
         Glimmet[i] = std::make_unique<GlimmetPanel>(this, QStringLiteral("Glimmet%1").arg(i),
                                                     QStringLiteral(":/nimbrelle/forms/frmMain.Glimmet%1.bag").arg(i));
-        place(Glimmet[i]->widget(), 157, 405, 4575, 2415);
+        nb::placeTwips(Glimmet[i]->widget(), 157, 405, 4575, 2415);
     }
     buildMailAccounts(Glimmet[0]->widget());
     buildOptions(Glimmet[1]->widget());
@@ -248,7 +243,7 @@ void frmMain::buildMailAccounts(QWidget* page)
     chkExtra = check(page, QStringLiteral("chkExtra"), QStringLiteral("Check Other"), 120, 1230, 1600);
 
     fraMAPI = std::make_unique<GlimmetPanel>(page, QStringLiteral("fraMAPI"), QStringLiteral(":/nimbrelle/forms/frmMain.fraMAPI.bag"));
-    place(fraMAPI->widget(), 120, 1500, 4335, 810);
+    nb::placeTwips(fraMAPI->widget(), 120, 1500, 4335, 810);
     QWidget* fra = fraMAPI->widget();
     optMAPI = make<QRadioButton>(fra, QStringLiteral("optMAPI"), 120, 120, 1560, 255);
     optMAPI->setText(QStringLiteral("Check MAPI"));
@@ -284,7 +279,7 @@ void frmMain::buildOptions(QWidget* page)
     chkRandomWisdom = check(page, QStringLiteral("chkRandomWisdom"), QStringLiteral("Random Quotes"), 2940, 135, 1515);
 
     fraRandom = std::make_unique<GlimmetPanel>(page, QStringLiteral("fraRandom"), QStringLiteral(":/nimbrelle/forms/frmMain.fraRandom.bag"));
-    place(fraRandom->widget(), 2940, 450, 1515, 1020);
+    nb::placeTwips(fraRandom->widget(), 2940, 450, 1515, 1020);
     QWidget* fra = fraRandom->widget();
     auto* lblInterval = label(fra, QStringLiteral("lblInterval"), QStringLiteral("Interval"), 60, 60, 1395);
     lblInterval->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "app/core/frmServerSetup.h"
 
+#include "runtime/forms/TwipsGeometry.h"
 #include "app/core/ProgramState.h"
 #include "app/core/frmMain.h"
 #include "app/core/modReg.h"
@@ -16,12 +17,6 @@
 #include <QScreen>
 
 namespace {
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), nb::Twips::toPixelsX(width),
-                   nb::Twips::toPixelsY(height));
-}
 
 void colour(QWidget* w, uint32_t ole)
 {
@@ -48,16 +43,16 @@ frmServerSetup::frmServerSetup(frmMain& owner)
 
     Glimmet1 = std::make_unique<GlimmetPanel>(this, QStringLiteral("Glimmet1"),
                                               QStringLiteral(":/nimbrelle/forms/frmServerSetup.Glimmet1.bag"));
-    place(Glimmet1->widget(), 120, 60, 4380, 2640);
+    nb::placeTwips(Glimmet1->widget(), 120, 60, 4380, 2640);
     QWidget* fra = Glimmet1->widget();
 
     auto row = [fra](const QString& name, const QString& caption, int top) {
         auto* l = new QLabel(caption, fra);
         l->setObjectName(QStringLiteral("lbl") + name);
-        place(l, 180, top + 30, 1320, 255);
+        nb::placeTwips(l, 180, top + 30, 1320, 255);
         auto* e = new QLineEdit(fra);
         e->setObjectName(QStringLiteral("txt") + name);
-        place(e, 1560, top, 2640, 285);
+        nb::placeTwips(e, 1560, top, 2640, 285);
         return e;
     };
     txtDescription = row(QStringLiteral("Description"), QStringLiteral("Description :"), 330);
@@ -72,14 +67,14 @@ frmServerSetup::frmServerSetup(frmMain& owner)
 
     chkInclude = new QCheckBox(QStringLiteral("Include in CheckMail"), fra);
     chkInclude->setObjectName(QStringLiteral("chkInclude"));
-    place(chkInclude, 1560, 1800, 2640, 255);
+    nb::placeTwips(chkInclude, 1560, 1800, 2640, 255);
 
     cmdOK = new QPushButton(QStringLiteral("&Ok"), fra);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    place(cmdOK, 1560, 2160, 1200, 345);
+    nb::placeTwips(cmdOK, 1560, 2160, 1200, 345);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), fra);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    place(cmdCancel, 3000, 2160, 1200, 345);
+    nb::placeTwips(cmdCancel, 3000, 2160, 1200, 345);
     // Neither button answers Enter.
     for (QPushButton* b : {cmdOK, cmdCancel}) {
         b->setAutoDefault(false);

@@ -1,7 +1,7 @@
 #!/bin/sh
-# with-tray-display.sh PROGRAM [ARGS...]: runs PROGRAM on a private Xvfb
-# display (xcb platform) and stops the display afterwards. The tray host is
-# started by the test itself, after the program, as on a slow desktop.
+# with-xvfb.sh PROGRAM [ARGS...]: runs PROGRAM on a private Xvfb display
+# (xcb platform) and stops the display afterwards. Tests that need a tray
+# host start it themselves, after the program, as on a slow desktop.
 set -u
 dir=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &

@@ -285,33 +285,33 @@ void Glimmet::putFloodType(int16_t v)
     PropertyChanged(QStringLiteral("FloodType"));
 }
 
-void Glimmet::putFloodPercent(int16_t v)
+// A fill that is shown is laid out again with its percentage text.
+void Glimmet::RelayoutShownFlood()
 {
-    m_FloodPercent = std::clamp<int16_t>(v, 0, 100);
     if (m_FloodType > 0) {
         LayoutText();
         LayoutFlood();
     }
+}
+
+void Glimmet::putFloodPercent(int16_t v)
+{
+    m_FloodPercent = std::clamp<int16_t>(v, 0, 100);
+    RelayoutShownFlood();
     PropertyChanged(QStringLiteral("FloodPercent"));
 }
 
 void Glimmet::putFloodColor(uint32_t v)
 {
     m_FloodColor = v;
-    if (m_FloodType > 0) {
-        LayoutText();
-        LayoutFlood();
-    }
+    RelayoutShownFlood();
     PropertyChanged(QStringLiteral("FloodColor"));
 }
 
 void Glimmet::putFloodBackColor(uint32_t v)
 {
     m_FloodBackColor = v;
-    if (m_FloodType > 0) {
-        LayoutText();
-        LayoutFlood();
-    }
+    RelayoutShownFlood();
     PropertyChanged(QStringLiteral("FloodBackColor"));
 }
 

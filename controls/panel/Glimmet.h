@@ -76,6 +76,7 @@ private:
     void Timer_Timer();
     void LayoutText();
     void LayoutFlood();
+    void RelayoutShownFlood();
     void CreateFloodBars();
     void SizeFloodBars();
     void RemoveFloodBars();

@@ -31,7 +31,10 @@ CharacterChooser::CharacterChooser(QList<CharacterManifest> characters, const QS
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     name->setFont(bold);
+    // The character folder's texts are shown as they are, never as markup.
+    name->setTextFormat(Qt::PlainText);
     description = new QLabel(this);
+    description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
     description->setMinimumWidth(260);
     auto* top = new QHBoxLayout;

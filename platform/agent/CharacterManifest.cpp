@@ -1,5 +1,7 @@
 #include "platform/agent/CharacterManifest.h"
 
+#include "platform/agent/CharacterFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,18 +16,12 @@ namespace {
 
 // Keeps the artwork inside the character's own folder: a manifest from a
 // downloaded character must not make the component read other files.
-bool resolveFile(const QDir& dir, const QString& name, QString* out, QString* error)
+bool resolveFile(const CharacterFiles& files, const QString& name, qint64 cap, QString* out, QString* error)
 {
-    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(QLatin1String(".."))) {
-        *error = QStringLiteral("bad file name \"%1\"").arg(name);
+    const std::optional<QString> path = files.resolve(name, cap, error);
+    if (!path)
         return false;
-    }
-    const QString path = QDir::cleanPath(dir.absoluteFilePath(name));
-    if (!path.startsWith(dir.absolutePath() + QLatin1Char('/')) || !QFileInfo(path).isFile()) {
-        *error = QStringLiteral("missing file \"%1\"").arg(name);
-        return false;
-    }
-    *out = path;
+    *out = *path;
     return true;
 }
 
@@ -33,6 +29,13 @@ double number(const QJsonObject& o, const char* key, double fallback)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isDouble() ? v.toDouble() : fallback;
+}
+
+// Whole numbers bounded before the conversion: a manifest's 1e300 is no
+// undefined behaviour, only a value out of range.
+int integer(const QJsonObject& o, const char* key, int fallback)
+{
+    return int(qBound(-2147483648.0, number(o, key, fallback), 2147483647.0));
 }
 
 } // namespace
@@ -44,30 +47,29 @@ bool CharacterManifest::read(const QString& path, QString* error)
         error = &dummy;
     QFileInfo info(path);
     const QString file = info.isDir() ? QDir(path).filePath(QStringLiteral("manifest.json")) : path;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("no manifest at %1").arg(file);
-        return false;
-    }
-    if (f.size() > 4 * 1024 * 1024) {
-        *error = QStringLiteral("manifest too large");
+    const CharacterFiles files(QFileInfo(file).absolutePath());
+    std::optional<QByteArray> bytes;
+    if (const auto manifestPath = files.resolve(QFileInfo(file).fileName(), CharacterFiles::ManifestCap, error))
+        bytes = CharacterFiles::read(*manifestPath, CharacterFiles::ManifestCap, error);
+    if (!bytes) {
+        error->prepend(QStringLiteral("no readable manifest at %1: ").arg(file));
         return false;
     }
     QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &pe);
     if (pe.error != QJsonParseError::NoError || !doc.isObject()) {
         *error = QStringLiteral("manifest is not a JSON object: %1").arg(pe.errorString());
         return false;
     }
-    const QDir dir(QFileInfo(file).absolutePath());
+    const QDir dir(files.root());
     const QJsonObject root = doc.object();
     *this = CharacterManifest();
     folder = dir.absolutePath();
     name = root.value(QLatin1String("name")).toString().trimmed();
     description = root.value(QLatin1String("description")).toString();
     identifier = root.value(QLatin1String("identifier")).toString();
-    width = int(number(root, "width", 0));
-    height = int(number(root, "height", 0));
+    width = integer(root, "width", 0);
+    height = integer(root, "height", 0);
     if (name.isEmpty()) {
         *error = QStringLiteral("the character has no name");
         return false;
@@ -83,7 +85,7 @@ bool CharacterManifest::read(const QString& path, QString* error)
     }
     for (const QJsonValue& m : root.value(QLatin1String("mouths")).toArray()) {
         QString p;
-        if (!resolveFile(dir, m.toString(), &p, error))
+        if (!resolveFile(files, m.toString(), CharacterFiles::ArtworkCap, &p, error))
             return false;
         mouths << p;
     }
@@ -116,7 +118,7 @@ bool CharacterManifest::read(const QString& path, QString* error)
         for (const QJsonValue& fv : frames) {
             const QJsonObject fo = fv.toObject();
             Frame fr;
-            fr.duration = int(number(fo, "duration", 100));
+            fr.duration = integer(fo, "duration", 100);
             if (fr.duration < 10 || fr.duration > 60000) {
                 *error = QStringLiteral("animation \"%1\": frame duration out of range").arg(a.name);
                 return false;
@@ -137,29 +139,32 @@ bool CharacterManifest::read(const QString& path, QString* error)
                     l.scale = number(lo, "scale", 1);
                     l.opacity = number(lo, "opacity", 1);
                 }
-                if (!resolveFile(dir, image, &l.image, error)) {
+                if (!resolveFile(files, image, CharacterFiles::ArtworkCap, &l.image, error)) {
                     error->prepend(QStringLiteral("animation \"%1\": ").arg(a.name));
                     return false;
                 }
                 fr.layers << l;
             }
-            if (fo.contains(QLatin1String("sound")) && !resolveFile(dir, fo.value(QLatin1String("sound")).toString(), &fr.sound, error))
+            if (fo.contains(QLatin1String("sound")) && !resolveFile(files, fo.value(QLatin1String("sound")).toString(), CharacterFiles::SoundCap, &fr.sound, error))
                 return false;
             for (const QJsonValue& bv : fo.value(QLatin1String("branches")).toArray()) {
                 const QJsonObject bo = bv.toObject();
-                fr.branches << Branch{int(number(bo, "frame", -1)), int(number(bo, "probability", 0))};
+                fr.branches << Branch{integer(bo, "frame", -1), integer(bo, "probability", 0)};
             }
-            fr.exit = int(number(fo, "exit", -1));
+            fr.exit = integer(fo, "exit", -1);
             a.frames << fr;
         }
         for (const Frame& fr : a.frames) {
+            // Each share is a percentage, so the sum cannot overflow.
             int total = 0;
             for (const Branch& b : fr.branches) {
-                if (b.frame < 0 || b.frame >= a.frames.size() || b.probability < 0) {
+                if (b.frame < 0 || b.frame >= a.frames.size() || b.probability < 0 || b.probability > 100) {
                     *error = QStringLiteral("animation \"%1\": bad branch").arg(a.name);
                     return false;
                 }
                 total += b.probability;
+                if (total > 100)
+                    break;
             }
             if (total > 100 || fr.exit < -1 || fr.exit >= a.frames.size()) {
                 *error = QStringLiteral("animation \"%1\": bad branch or exit").arg(a.name);

@@ -1,5 +1,7 @@
 #include "platform/agent/SoundEffects.h"
 
+#include "platform/agent/CharacterFiles.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QFile>
@@ -33,10 +35,10 @@ SoundEffects::~SoundEffects()
 
 bool SoundEffects::readWav(const QString& file, Sound* out)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 8 * 1024 * 1024)
+    const std::optional<QByteArray> bytes = CharacterFiles::read(file, CharacterFiles::SoundCap);
+    if (!bytes)
         return false;
-    const QByteArray d = f.readAll();
+    const QByteArray& d = *bytes;
     if (d.size() < 12 || !d.startsWith("RIFF") || d.mid(8, 4) != "WAVE")
         return false;
     int channels = 0, rate = 0, bits = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/CharacterChooser.h"
+#include "platform/agent/CharacterLibrary.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -89,4 +90,24 @@ TEST_F(AgentTest, AStoredDefaultThatIsNotInstalledFallsBackToAnInstalledOne)
 {
     nb::AgentOptions(optionsFile()).setDefaultCharacter(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
     EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));
+}
+
+TEST(ChooserTexts, NameAndDescriptionAreShownAsWrittenNotAsMarkup)
+{
+    nb::CharacterLibrary lib({shippedCharacters()});
+    QList<nb::CharacterManifest> all = lib.installed();
+    ASSERT_FALSE(all.isEmpty());
+    all[0].name = QStringLiteral("<h1>Pell</h1>");
+    all[0].description = QStringLiteral("<img src=\"/etc/passwd\"><h1>big</h1> &amp;");
+    nb::CharacterChooser chooser(all, all[0].identifier);
+    // Laid out as the literal characters: the same size as a plain label.
+    for (QLabel* shown : {chooser.name, chooser.description}) {
+        QLabel plain;
+        plain.setFont(shown->font());
+        plain.setWordWrap(shown->wordWrap());
+        plain.setMinimumWidth(shown->minimumWidth());
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(shown->text());
+        EXPECT_EQ(shown->sizeHint(), plain.sizeHint()) << shown->text().toStdString();
+    }
 }

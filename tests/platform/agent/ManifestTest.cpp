@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sys/stat.h>
 
 using namespace nbtest;
 
@@ -126,6 +127,48 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         Breakage{"absolute artwork path", [](QJsonObject& m, const QString&) {
                      firstFrame(m, [](QJsonObject& f) { f["images"] = QJsonArray{"/etc/hostname"}; });
+                 }},
+        Breakage{"artwork linked to a file outside the folder", [](QJsonObject&, const QString& d) {
+                     const QString body = QDir(d).filePath("body.svg");
+                     const QString outside = QDir(d).filePath("../outside.svg");
+                     QFile::rename(body, outside);
+                     QFile::link(outside, body);
+                 }},
+        Breakage{"manifest linked to one outside the folder", [](QJsonObject& m, const QString& d) {
+                     const QString file = QDir(d).filePath("manifest.json");
+                     QFile f(QDir(d).filePath("../elsewhere.json"));
+                     (void)f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                     f.write(QJsonDocument(m).toJson());
+                     f.close();
+                     QFile::remove(file);
+                     QFile::link(f.fileName(), file);
+                     m = QJsonObject();
+                 }},
+        Breakage{"manifest is a FIFO", [](QJsonObject& m, const QString& d) {
+                     const QString file = QDir(d).filePath("manifest.json");
+                     QFile::remove(file);
+                     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+                     m = QJsonObject();
+                 }},
+        Breakage{"artwork is a FIFO", [](QJsonObject&, const QString& d) {
+                     const QString body = QDir(d).filePath("body.svg");
+                     QFile::remove(body);
+                     ASSERT_EQ(::mkfifo(QFile::encodeName(body).constData(), 0600), 0);
+                 }},
+        Breakage{"artwork larger than the cap", [](QJsonObject&, const QString& d) {
+                     QFile f(QDir(d).filePath("body.svg"));
+                     (void)f.open(QIODevice::ReadWrite);
+                     f.resize(64 * 1024 * 1024); // sparse: costs no disk
+                 }},
+        Breakage{"branch probabilities adding past the integer range", [](QJsonObject& m, const QString&) {
+                     firstFrame(m, [](QJsonObject& f) {
+                         f["branches"] = QJsonArray{QJsonObject{{"frame", 0}, {"probability", 2147483647}},
+                                                    QJsonObject{{"frame", 0}, {"probability", 2147483647}},
+                                                    QJsonObject{{"frame", 0}, {"probability", 4}}};
+                     });
+                 }},
+        Breakage{"probability beyond any integer", [](QJsonObject& m, const QString&) {
+                     firstFrame(m, [](QJsonObject& f) { f["branches"] = QJsonArray{QJsonObject{{"frame", 0}, {"probability", 1e300}}}; });
                  }},
         Breakage{"branch past the end", [](QJsonObject& m, const QString&) {
                      firstFrame(m, [](QJsonObject& f) { f["branches"] = QJsonArray{QJsonObject{{"frame", 99}, {"probability", 50}}}; });

@@ -1,5 +1,7 @@
 #include "platform/agent/FrameRenderer.h"
 
+#include "platform/agent/CharacterFiles.h"
+
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
@@ -26,8 +28,12 @@ void FrameRenderer::setSize(QSize size)
 QSvgRenderer* FrameRenderer::svg(const QString& path)
 {
     auto it = m_svgs.find(path);
-    if (it == m_svgs.end())
-        it = m_svgs.insert(path, std::make_shared<QSvgRenderer>(path));
+    if (it == m_svgs.end()) {
+        // Read through the folder's cap, not by the SVG module: the file may
+        // have grown since the manifest was checked.
+        const std::optional<QByteArray> bytes = CharacterFiles::read(path, CharacterFiles::ArtworkCap);
+        it = m_svgs.insert(path, bytes ? std::make_shared<QSvgRenderer>(*bytes) : std::make_shared<QSvgRenderer>());
+    }
     return it->get();
 }
 
@@ -59,20 +65,20 @@ void FrameRenderer::paint(QImage& target, int animation, int frame, int mouth)
     ++m_draws;
 }
 
-const FrameRenderer::Picture& FrameRenderer::frame(int animation, int frame, int mouth)
+FrameRenderer::Picture FrameRenderer::frame(int animation, int frame, int mouth)
 {
     if (animation < 0 || frame < 0)
-        return m_empty;
+        return {};
     const qint64 key = (qint64(animation) << 32) | (qint64(frame) << 8) | qint64(mouth + 1);
-    auto it = m_cache.find(key);
-    if (it != m_cache.end())
-        return *it;
+    if (const Picture* cached = m_cache.find(key))
+        return *cached;
     QImage img(m_size, QImage::Format_ARGB32_Premultiplied);
     paint(img, animation, frame, mouth);
     Picture pic;
     pic.region = QRegion(QBitmap::fromImage(img.createAlphaMask()));
-    pic.pixmap = QPixmap::fromImage(img);
-    return *m_cache.insert(key, pic);
+    pic.pixmap = QPixmap::fromImage(std::move(img));
+    m_cache.insert(key, pic);
+    return pic;
 }
 
 QImage FrameRenderer::image(int animation, int frame, QSize size, int mouth)

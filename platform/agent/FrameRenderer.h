@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/agent/CharacterManifest.h"
+#include "platform/agent/FrameCache.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -12,8 +13,9 @@ class QSvgRenderer;
 namespace nb {
 
 // Draws a character's frames from its SVG layers at whatever size the
-// character has. Each frame is drawn once per size and kept, with the region
-// of its visible pixels for hit-testing; changing the size drops the cache.
+// character has. A frame is drawn once per size and kept, with the region of
+// its visible pixels for hit-testing, as long as the cache's byte budget
+// allows; changing the size drops the cache.
 class FrameRenderer
 {
 public:
@@ -28,18 +30,18 @@ public:
     void setSize(QSize size);
     QSize size() const { return m_size; }
 
-    struct Picture
-    {
-        QPixmap pixmap;
-        QRegion region;
-    };
+    // Room for a few dozen frames at a normal size and four at the cap.
+    static constexpr qint64 CacheBudget = 64 * 1024 * 1024;
+
+    using Picture = FramePicture;
     // mouth: -1 none, otherwise an index into the manifest's mouths.
-    const Picture& frame(int animation, int frame, int mouth = -1);
+    Picture frame(int animation, int frame, int mouth = -1);
     // The frame as an image at any size, uncached (previews, screenshots).
     QImage image(int animation, int frame, QSize size, int mouth = -1);
 
     // Frames drawn since creation (for tests and benchmarks).
     int drawCount() const { return m_draws; }
+    const FrameCache& cache() const { return m_cache; }
 
 private:
     QSvgRenderer* svg(const QString& path);
@@ -48,8 +50,7 @@ private:
     const CharacterManifest& m_manifest;
     QSize m_size;
     QHash<QString, std::shared_ptr<QSvgRenderer>> m_svgs;
-    QHash<qint64, Picture> m_cache;
-    Picture m_empty;
+    FrameCache m_cache{CacheBudget};
     int m_draws = 0;
 };
 

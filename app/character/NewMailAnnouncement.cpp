@@ -3,6 +3,7 @@
 #include "app/core/KnownIds.h"
 #include "app/core/ProgramState.h"
 #include "platform/agent/AgentCharacter.h"
+#include "platform/agent/TextBound.h"
 #include "runtime/forms/MsgBox.h"
 
 NewMailAnnouncement::NewMailAnnouncement(ProgramState& state)
@@ -13,8 +14,9 @@ NewMailAnnouncement::NewMailAnnouncement(ProgramState& state)
 QString NewMailAnnouncement::DetailSentence(const ProgramState& state, int n, const clsNewMail& mail)
 {
     return state.Speech[6] + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + state.Speech[7] +
-           QLatin1Char(' ') + mail.From + QStringLiteral(", ") + state.Speech[8] + QStringLiteral(", ") +
-           mail.Subject + QLatin1Char('.');
+           QLatin1Char(' ') + nb::TextBound::cut(mail.From, nb::TextBound::FieldLength) + QStringLiteral(", ") +
+           state.Speech[8] + QStringLiteral(", ") + nb::TextBound::cut(mail.Subject, nb::TextBound::FieldLength) +
+           QLatin1Char('.');
 }
 
 void NewMailAnnouncement::AnnounceNewMessages()
@@ -37,7 +39,7 @@ void NewMailAnnouncement::AnnounceNewMessages()
             if (!KnownIds::IsKnown(m_state, m.ID))
                 ++unannounced;
         if (unannounced > 0)
-            c->Play(m_state.Anim[2]);
+            c->Play(m_state.roleAnimation(2));
         int n = 1;
         for (const clsNewMail& m : m_state.NewMessages) {
             if (KnownIds::IsKnown(m_state, m.ID))
@@ -45,8 +47,8 @@ void NewMailAnnouncement::AnnounceNewMessages()
             c->Speak(DetailSentence(m_state, n, m));
             ++n;
         }
-        c->Play(m_state.Anim[3]);
-        c->Play(m_state.Anim[6]);
+        c->Play(m_state.roleAnimation(3));
+        c->Play(m_state.roleAnimation(6));
         if (m_state.AutoHide)
             c->Hide();
     } catch (...) {

@@ -13,7 +13,9 @@ public:
 
     void AnnounceNewMessages();
 
-    // "<Speech6> <n> <Speech7> <From>, <Speech8>, <Subject>."
+    // "<Speech6> <n> <Speech7> <From>, <Speech8>, <Subject>.", the sender and
+    // the subject each cut to a few hundred characters: a header may be
+    // hundreds of kilobytes, which would be spoken for hours.
     static QString DetailSentence(const ProgramState& state, int n, const clsNewMail& mail);
 
 private:

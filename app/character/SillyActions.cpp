@@ -151,7 +151,7 @@ void SillyActions::quote()
     nb::AgentCharacter* c = m_state.Character;
     m_state.CharacterIdle = false;
     m_state.SillyBusy = true;
-    attempt([&] { c->Play(m_state.Anim[2]); });
+    attempt([&] { c->Play(m_state.roleAnimation(2)); });
     const int32_t line = Quotes::ChooseQuote(m_state.QuoteIndex, m_random.Rnd());
     bool queued = false;
     attempt([&] {

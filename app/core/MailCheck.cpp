@@ -97,7 +97,7 @@ void MailCheck::CheckMail()
         attempt([&] { c->setHeight(m_state.CharHeight); });
         attempt([&] { m_character.MoveCharacterToSavedPosition(); });
         attempt([&] { c->Stop(); });
-        attempt([&] { c->Play(m_state.Anim[4]); });
+        attempt([&] { c->Play(m_state.roleAnimation(4)); });
     }
 
     if (extra && main->optMAPI->isChecked() && CheckMAPI)
@@ -189,7 +189,7 @@ void MailCheck::announce()
     nb::AgentCharacter* c = m_state.Character;
     if (!m_state.NewMailFound) {
         attempt([&] { c->Stop(); });
-        attempt([&] { c->Play(m_state.Anim[6]); });
+        attempt([&] { c->Play(m_state.roleAnimation(6)); });
         return;
     }
     attempt([&] { c->Stop(); });
@@ -198,7 +198,7 @@ void MailCheck::announce()
             c->Show();
     });
     attempt([&] { m_character.MoveCharacterToSavedPosition(); });
-    attempt([&] { c->Play(m_state.Anim[5]); });
+    attempt([&] { c->Play(m_state.roleAnimation(5)); });
     int count = 0;
     for (const clsNewMail& m : m_state.NewMessages)
         if (!KnownIds::IsKnown(m_state, m.ID))
@@ -215,5 +215,5 @@ void MailCheck::announce()
     if (m_state.AutoTell)
         attempt([&] { m_announcement.AnnounceNewMessages(); });
     else
-        attempt([&] { c->Play(m_state.Anim[6]); });
+        attempt([&] { c->Play(m_state.roleAnimation(6)); });
 }

@@ -236,13 +236,13 @@ void Program::greet()
             c->Show();
     });
     State.CharacterIdle = false;
-    attempt([&] { c->Play(State.Anim[0]); });
-    attempt([&] { c->Play(State.Anim[1]); });
+    attempt([&] { c->Play(State.roleAnimation(0)); });
+    attempt([&] { c->Play(State.roleAnimation(1)); });
     attempt([&] {
         if (!State.Speech[0].isEmpty())
             c->Speak(State.Speech[0]);
     });
-    attempt([&] { c->Play(State.Anim[6]); });
+    attempt([&] { c->Play(State.roleAnimation(6)); });
     nb::DoEvents::until([&] {
         if (State.CharacterIdle || m_exit->finished())
             return true;

@@ -46,7 +46,7 @@ void ProgramExit::ExitProgram()
         attempt([&] { visible = c->Visible(); });
         if (visible) {
             attempt([&] { c->Stop(); });
-            attempt([&] { c->Play(m_state.Anim[0]); });
+            attempt([&] { c->Play(m_state.roleAnimation(0)); });
             attempt([&] {
                 if (!m_state.Speech[1].isEmpty())
                     c->Speak(m_state.Speech[1]);

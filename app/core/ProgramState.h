@@ -51,6 +51,15 @@ public:
     bool AlwaysShow = false;
     std::array<QString, 9> Speech; // Speech(0)..Speech(8)
     std::array<QString, 7> Anim;   // Anim(0)..Anim(6): role animation names
+    // What each role plays until the user chooses (the set-up's Defaults).
+    static inline const std::array<QString, 7> DefaultAnim = {
+        QStringLiteral("Wave"),       QStringLiteral("Congratulate"), QStringLiteral("Read"),
+        QStringLiteral("ReadReturn"), QStringLiteral("Processing"),   QStringLiteral("Announce"),
+        QStringLiteral("RestPose")};
+    // The animation a role plays: its slot, or the default while the slot is
+    // empty (a first run has no choices stored; an empty name would be refused
+    // and end what the character was doing).
+    const QString& roleAnimation(int role) const { return Anim[role].isEmpty() ? DefaultAnim[role] : Anim[role]; }
 
     // --- character ----------------------------------------------------------
     bool CharacterLoaded = false;

@@ -7,6 +7,7 @@
 #include "platform/agent/FrameRenderer.h"
 #include "platform/agent/SoundEffects.h"
 #include "platform/agent/SpeechPlayer.h"
+#include "platform/agent/TextBound.h"
 #include "platform/agent/WordBalloon.h"
 
 #include <QGuiApplication>
@@ -162,7 +163,9 @@ void DesktopCharacter::Play(const QString& animation)
 void DesktopCharacter::Speak(const QString& text)
 {
     Request r(Request::SpeakIt);
-    r.text = text;
+    // Whatever a client passes (a quote line, a typed text) is outside
+    // input: synthesis, audio and the balloon grow with it.
+    r.text = TextBound::cut(text, TextBound::SpeechLength);
     enqueue(r);
 }
 
@@ -495,6 +498,8 @@ void DesktopCharacter::speechReady()
     if (m_dead || !m_busy || m_current.kind != Request::SpeakIt || m_synth.future().isCanceled())
         return;
     const SpeechSynthesizer::Utterance u = m_synth.result();
+    // The player holds the samples from here; the finished future lets go.
+    m_synth.setFuture(QFuture<SpeechSynthesizer::Utterance>());
     m_words = u.words;
     if (m_options.balloon())
         m_balloon->begin(m_speechText, m_options.balloonFont(), characterRect());

@@ -41,13 +41,11 @@ void SpeechPlayer::play(const SpeechSynthesizer::Utterance& utterance, bool soun
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!device.isNull() && device.isFormatSupported(format)) {
-            m_buffer.close();
             // Trailing silence lets a short sentence get past the device's
             // start-up buffer instead of waiting there unheard.
-            m_buffer.setData(m_u.pcm + QByteArray(qsizetype(format.bytesForDuration(1000000)), '\0'));
-            m_buffer.open(QIODevice::ReadOnly);
+            m_source.start(m_u.pcm, format.bytesForDuration(1000000));
             m_audio = new QAudioSink(device, format, this);
-            m_audio->start(&m_buffer);
+            m_audio->start(&m_source);
             if (m_audio->error() != QAudio::NoError)
                 dropAudio();
         }
@@ -86,7 +84,7 @@ void SpeechPlayer::tick()
         // past the utterance's own length.
         // Idle only means the device has taken every byte; the voice is
         // heard until its own length has passed.
-        const bool drained = m_audio->state() == QAudio::IdleState && m_buffer.atEnd();
+        const bool drained = m_audio->state() == QAudio::IdleState && m_source.atEnd();
         done = (drained && m_clock.elapsed() >= m_u.durationMs) || m_clock.elapsed() > m_u.durationMs + 1500;
     }
     if (done) {
@@ -104,6 +102,8 @@ void SpeechPlayer::stop()
     m_timer.stop();
     m_playing = false;
     dropAudio();
+    m_source.finish();
+    m_u = {}; // the samples are not kept past their use
 }
 
 } // namespace nb

@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/agent/PcmSource.h"
 #include "platform/agent/SpeechSynthesizer.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -38,7 +38,7 @@ private:
     qint64 elapsedMs() const;
 
     SpeechSynthesizer::Utterance m_u;
-    QBuffer m_buffer;
+    PcmSource m_source;
     QAudioSink* m_audio = nullptr;
     QElapsedTimer m_clock;
     QTimer m_timer;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <cmath>
 
 namespace nb {
 
@@ -35,10 +36,25 @@ void WordBalloon::begin(const QString& text, const QFont& font, const QRect& cha
     m_shown = 0;
     setFont(font);
     const QFontMetrics fm(font);
-    const QRect bound = fm.boundingRect(QRect(0, 0, kMaxTextWidth, 1 << 20), Qt::TextWordWrap, text.isEmpty() ? QStringLiteral(" ") : text);
+    m_layout.clearLayout();
+    m_layout.setText(text);
+    m_layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_layout.setTextOption(option);
+    m_layout.setCacheEnabled(true);
+    int height = 0, width = 0;
+    m_layout.beginLayout();
+    for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+        line.setLineWidth(kMaxTextWidth);
+        line.setPosition(QPointF(0, height));
+        height += fm.lineSpacing();
+        width = qMax(width, int(std::ceil(line.naturalTextWidth())));
+    }
+    m_layout.endLayout();
     // A long text scrolls inside a few lines rather than making a balloon
     // taller than the screen.
-    m_textRect = QRect(kPad, kPad, qMax(bound.width(), 40), qMin(bound.height(), kMaxLines * fm.lineSpacing()));
+    m_textRect = QRect(kPad, kPad, qMax(width, 40), qBound(fm.lineSpacing(), height, kMaxLines * fm.lineSpacing()));
     resize(m_textRect.width() + 2 * kPad, m_textRect.height() + 2 * kPad + kTail);
     place(character);
     show();
@@ -117,13 +133,32 @@ void WordBalloon::paintEvent(QPaintEvent*)
     p.drawPath(path);
     p.setPen(QColor(20, 20, 30));
     const QRect box = m_textRect.translated(0, bodyTop);
-    const QString shown = shownText();
-    const int needed = p.fontMetrics().boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap, shown).height();
+    if (m_shown <= 0)
+        return;
+    // The newest words stay in sight.
+    const int needed = lineBottom(m_shown - 1);
+    const int scroll = qMax(0, needed - box.height());
     p.setClipRect(box);
-    if (needed > box.height()) // the newest words stay in sight
-        p.drawText(box.adjusted(0, box.height() - needed, 0, 0), Qt::TextWordWrap, shown);
-    else
-        p.drawText(box, Qt::TextWordWrap, shown);
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        if (line.textStart() >= m_shown)
+            break;
+        const QPointF at(box.left(), box.top() - scroll);
+        if (line.y() + line.height() - scroll < 0)
+            continue; // scrolled out
+        const bool partial = line.textStart() + line.textLength() > m_shown;
+        p.save();
+        if (partial) // only the words reached so far
+            p.setClipRect(QRectF(box.left(), box.top(), line.cursorToX(m_shown), box.height()), Qt::IntersectClip);
+        line.draw(&p, at);
+        p.restore();
+    }
+}
+
+int WordBalloon::lineBottom(int position) const
+{
+    const QTextLine line = m_layout.lineForTextPosition(qBound(0, position, int(m_text.size())));
+    return line.isValid() ? int(std::ceil(line.y() + line.height())) : 0;
 }
 
 } // namespace nb

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QString>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,9 +33,14 @@ protected:
 
 private:
     void place(const QRect& character);
+    // The bottom of the line holding this character position.
+    int lineBottom(int position) const;
 
     QString m_text;
     int m_shown = 0;
+    // Laid out once per text: the words keep their lines as they appear, and
+    // a paint only draws.
+    QTextLayout m_layout;
     QRect m_textRect;
     bool m_tailDown = true;
     int m_tailX = 0;

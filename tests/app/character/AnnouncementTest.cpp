@@ -5,6 +5,8 @@
 #include "app/core/KnownIds.h"
 #include "app/core/frmMain.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 class Announcement : public ProgramFixture
@@ -93,6 +95,56 @@ TEST_F(Announcement, ARefusedRequestEndsItKeepingWhatWasQueued)
     agent()->refuse = {"Speak"};
     announce();
     EXPECT_EQ(agent()->log, (QStringList{"Show", "Play Read"}));
+}
+
+TEST_F(Announcement, AFirstRunWithNoChosenAnimationsPlaysTheDefaultsAndSpeaks)
+{
+    program().State.Anim = {};
+    add("a", "Ann", "First");
+    announce();
+    EXPECT_EQ(agent()->log, (QStringList{"Show", "Play Read", "Speak Message 1 is from Ann, about, First.",
+                                         "Play ReadReturn", "Play RestPose"}));
+    // A chosen slot still wins over the default.
+    agent()->log.clear();
+    program().State.KnownIDs.Clear();
+    program().State.Anim[2] = "Wave";
+    announce();
+    EXPECT_TRUE(agent()->log.contains("Play Wave")) << agent()->log.join('\n').toStdString();
+}
+
+TEST_F(Announcement, HugeSenderAndSubjectAreCutToAFewHundredCharacters)
+{
+    struct Case
+    {
+        const char* what;
+        QString from, subject;
+        QString expected; // empty: the sentence as it is
+    };
+    const QString longWord(300, QChar('w'));
+    const QString huge = QString("word ").repeated(256 * 1024 / 5);
+    const Case cases[] = {
+        {"short fields unchanged", "Ann", "Lunch", {}},
+        {"exactly at the limit unchanged", QString(300, 'a'), longWord, {}},
+        {"a huge subject", "Ann", huge, {}},
+        {"a huge sender", huge, "Lunch", {}},
+    };
+    for (const Case& c : cases) {
+        agent()->log.clear();
+        program().State.NewMessages.Clear();
+        program().State.KnownIDs.Clear();
+        add("a", c.from, c.subject);
+        announce();
+        const QStringList spoken = agent()->log.filter(QRegularExpression("^Speak "));
+        ASSERT_EQ(spoken.size(), 1) << c.what;
+        const QString& sentence = spoken[0];
+        EXPECT_LE(sentence.size(), 700) << c.what;
+        EXPECT_TRUE(sentence.startsWith("Speak Message 1 is from ")) << c.what;
+        EXPECT_TRUE(sentence.endsWith(".")) << c.what;
+        if (c.from.size() <= 300 && c.subject.size() <= 300)
+            EXPECT_EQ(sentence, "Speak Message 1 is from " + c.from + ", about, " + c.subject + ".") << c.what;
+        else
+            EXPECT_TRUE(sentence.contains(QChar(0x2026))) << c.what << ": the cut is marked";
+    }
 }
 
 } // namespace

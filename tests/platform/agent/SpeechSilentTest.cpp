@@ -4,6 +4,7 @@
 
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/SpeechSynthesizer.h"
+#include "platform/agent/TextBound.h"
 #include "platform/agent/WordBalloon.h"
 
 #include <QElapsedTimer>
@@ -172,5 +173,19 @@ TEST_F(SilentSpeech, AVeryLongSentenceKeepsTheBalloonSmallAndStopEndsIt)
     EXPECT_GT(words.size(), 0);
     c.Stop();
     EXPECT_FALSE(c.balloon()->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }));
+}
+
+TEST_F(SilentSpeech, AHugeTextIsCutBeforeItIsSynthesisedOrShown)
+{
+    auto& c = shown();
+    // A quarter megabyte: minutes of synthesis and hours of speech uncut.
+    const QString text = QStringLiteral("word ").repeated(256 * 1024 / 5);
+    c.Speak(text);
+    ASSERT_TRUE(waitFor([&] { return c.balloon()->isVisible(); }, 20000));
+    EXPECT_LE(c.balloon()->text().size(), nb::TextBound::SpeechLength);
+    EXPECT_TRUE(c.balloon()->text().endsWith(QChar(0x2026))) << "the cut is marked";
+    EXPECT_TRUE(text.startsWith(c.balloon()->text().chopped(1)));
+    c.Stop();
     ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }));
 }

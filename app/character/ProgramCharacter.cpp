@@ -184,6 +184,12 @@ void ProgramCharacter::Agent_DefaultCharacterChange()
 {
     attempt([this] { RebuildCharAnimations(); });
     attempt([this] { call(calls.LoadAnimations); });
+    // The character became another one in place: the Character page names it now.
+    attempt([this] {
+        if (m_state.CharacterLoaded && m_state.Character)
+            if (frmMain* main = m_forms.Main())
+                main->lblCharname->setText(m_state.Character->Name().toUpper());
+    });
 }
 
 void ProgramCharacter::Agent_DragComplete()

@@ -202,3 +202,8 @@ void frmCharSetup::closeEvent(QCloseEvent* event)
     event->accept();
     m_forms.UnloadCharSetup();
 }
+
+void frmCharSetup::reject()
+{
+    m_forms.UnloadCharSetup();
+}

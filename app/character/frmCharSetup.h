@@ -1,4 +1,6 @@
 #pragma once
+#include "app/core/ProgramState.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -19,10 +21,7 @@ public:
     explicit frmCharSetup(CharacterForms& forms);
     ~frmCharSetup() override;
 
-    static inline const std::array<QString, 7> DefaultNames = {
-        QStringLiteral("Wave"),     QStringLiteral("Congratulate"), QStringLiteral("Read"),
-        QStringLiteral("ReadReturn"), QStringLiteral("Processing"),  QStringLiteral("Announce"),
-        QStringLiteral("RestPose")};
+    static inline const std::array<QString, 7>& DefaultNames = ProgramState::DefaultAnim;
     static inline const std::array<QString, 7> Labels = {
         QStringLiteral("Wave :"),       QStringLiteral("Congratulate :"), QStringLiteral("Read :"),
         QStringLiteral("ReadReturn :"), QStringLiteral("Processing :"),   QStringLiteral("Announce :"),
@@ -47,6 +46,9 @@ public:
     void cmdSave_Click();
     // Empty slots in use become "RestPose"; runs once.
     void Form_Unload();
+
+    // Escape: the same as the close box (unloaded, not only hidden).
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,29 @@
 #include <QVBoxLayout>
 
 namespace nb {
+
+namespace {
+
+// The font dialog picks the style by name; a font without one (as stored
+// fonts are) matches no name and the dialog falls on another style, for
+// DejaVu Sans "Oblique". Name the family's style that is this font.
+QFont withStyleName(QFont font)
+{
+    if (!font.styleName().isEmpty())
+        return font;
+    const QString family = font.family();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont candidate = QFontDatabase::font(family, style, qMax(1, font.pointSize()));
+        if (candidate.italic() == font.italic() && candidate.weight() == font.weight() &&
+            candidate.stretch() == font.stretch()) {
+            font.setStyleName(style);
+            return font;
+        }
+    }
+    return font;
+}
+
+} // namespace
 
 PropertySheetWindow::PropertySheetWindow(AgentOptions& options, QWidget* parent) : QDialog(parent), m_options(options)
 {
@@ -42,7 +66,7 @@ PropertySheetWindow::PropertySheetWindow(AgentOptions& options, QWidget* parent)
     connect(balloon, &QCheckBox::toggled, fontButton, &QWidget::setEnabled);
     connect(fontButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, m_font, this, QStringLiteral("Balloon Font"));
+        const QFont f = QFontDialog::getFont(&ok, withStyleName(m_font), this, QStringLiteral("Balloon Font"));
         if (ok)
             setFont_(f);
     });

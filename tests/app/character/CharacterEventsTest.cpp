@@ -155,7 +155,7 @@ TEST_F(CharacterEvents, DoubleClickOpensThePropertySheet)
     EXPECT_TRUE(agent()->sheet.visible);
 }
 
-TEST_F(CharacterEvents, DefaultCharacterChangeRebuildsTheNamesOnly)
+TEST_F(CharacterEvents, DefaultCharacterChangeRebuildsTheNamesAndShowsTheNewCharacter)
 {
     int setups = 0;
     program().Character().calls.LoadAnimations = [&] { ++setups; };
@@ -166,7 +166,7 @@ TEST_F(CharacterEvents, DefaultCharacterChangeRebuildsTheNamesOnly)
     EXPECT_EQ(state().CharAnimations, (QStringList{"", "Greet", "Wave", ""}));
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(state().CharWidth, w);
-    EXPECT_EQ(program().Forms.Main()->lblCharname->text(), "MERLO");
+    EXPECT_EQ(program().Forms.Main()->lblCharname->text(), "OTHER") << "not the name before the choice";
 }
 
 } // namespace

@@ -5,8 +5,13 @@
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/CharacterWindow.h"
 #include "platform/agent/DesktopPropertySheet.h"
+#include "platform/agent/PropertySheetWindow.h"
 
 #include <QCheckBox>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -157,4 +162,38 @@ TEST_F(CharacterWindowTest, ThePropertySheetOpensAndStoresItsOptions)
     sheet.setVisible(true); // opened again: shows what is stored
     EXPECT_FALSE(sheet.window()->balloon->isChecked());
     sheet.setVisible(false);
+}
+
+// The balloon's font, from a stored font and from the default, comes back
+// from the font dialog unchanged when it is confirmed as it opened.
+TEST(BalloonFontDialog, OpensOnTheCurrentFontExactly)
+{
+    const QFont fonts[] = {QFont(QStringLiteral("DejaVu Sans"), 10), QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold),
+                           [] {
+                               QFont f(QStringLiteral("DejaVu Sans"), 12);
+                               f.setItalic(true);
+                               return f;
+                           }()};
+    for (const QFont& font : fonts) {
+        QTemporaryDir tmp;
+        nb::AgentOptions options(tmp.filePath(QStringLiteral("agent.conf")));
+        options.setBalloonFont(font);
+        nb::PropertySheetWindow sheet(options);
+        sheet.show();
+        bool answered = false;
+        QTimer::singleShot(100, [&] {
+            if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+                answered = true;
+                dialog->accept();
+            }
+        });
+        sheet.fontButton->click();
+        ASSERT_TRUE(answered);
+        sheet.accept();
+        const QFont stored = options.balloonFont();
+        EXPECT_EQ(stored.family(), font.family());
+        EXPECT_EQ(stored.italic(), font.italic()) << font.toString().toStdString() << " came back as " << stored.toString().toStdString();
+        EXPECT_EQ(stored.weight(), font.weight()) << font.toString().toStdString();
+        EXPECT_EQ(stored.pointSize(), font.pointSize()) << font.toString().toStdString();
+    }
 }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -91,6 +92,19 @@ TEST_F(CharSetupTest, CloseBoxCancelsButFillsEmptySlotsWithRestPose)
     EXPECT_EQ(state.Anim[0], QStringLiteral("RestPose"));
     EXPECT_EQ(state.Anim[1], QStringLiteral("Mine"));
     EXPECT_EQ(state.Anim[6], QStringLiteral("RestPose"));
+    EXPECT_EQ(stored(QStringLiteral("Anim1")), QStringLiteral("<absent>"));
+}
+
+TEST_F(CharSetupTest, EscapeUnloadsLikeTheCloseBox)
+{
+    loadCharacter();
+    state.Anim = {"", "Mine", "", "", "", "", ""};
+    frmCharSetup& w = windows.CharSetup();
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(windows.charSetupIfLoaded(), nullptr) << "unloaded, not only hidden";
+    EXPECT_EQ(state.Anim[0], QStringLiteral("RestPose"));
+    EXPECT_EQ(state.Anim[1], QStringLiteral("Mine"));
     EXPECT_EQ(stored(QStringLiteral("Anim1")), QStringLiteral("<absent>"));
 }
 

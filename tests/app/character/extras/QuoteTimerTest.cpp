@@ -112,11 +112,14 @@ TEST_F(QuoteTimerTest, HiddenByTheUserDuringTheQuoteEndsTheWait)
     genie()->visible = true;
     agent()->autoDrain = false;
     QTimer::singleShot(10, [&] {
+        // The user hides it from its menu: the component raises Hide.
         genie()->visible = false;
-        state.CharacterIdle = true; // what the Hide event does
+        emit agent()->Hide(QStringLiteral("Genie"), nb::AgentControl::UserHid);
     });
+    EXPECT_FALSE(state.CharacterIdle);
     timer.tmrRandom_Timer();
     EXPECT_EQ(log, (QStringList{"Stop", "Speak A"}));
+    EXPECT_TRUE(state.CharacterIdle);
 }
 
 } // namespace

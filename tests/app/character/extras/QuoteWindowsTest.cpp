@@ -155,11 +155,12 @@ TEST_F(QuoteWindowsTest, ListFollowsTheWindowSizeDownToNothing)
     windows.ShowQuoteList();
     frmQuoteList* list = windows.quoteListIfLoaded();
     ASSERT_NE(list, nullptr);
-    list->resize(300, 200);
-    EXPECT_EQ(list->lbQuotes->geometry(), QRect(0, 0, 300, 200));
-    list->resize(0, 0);
-    EXPECT_GE(list->lbQuotes->width(), 0);
-    EXPECT_GE(list->lbQuotes->height(), 0);
+    // Down to sizes the window cannot take: the list fills whatever it got.
+    for (const QSize size : {QSize(300, 200), QSize(40, 3), QSize(1, 1), QSize(0, 0), QSize(520, 90)}) {
+        list->resize(size);
+        EXPECT_EQ(list->lbQuotes->geometry(), list->rect()) << size.width() << "x" << size.height();
+    }
+    EXPECT_EQ(list->lbQuotes->geometry(), QRect(0, 0, 520, 90));
 }
 
 TEST_F(QuoteWindowsTest, ExitUnloadStoresBothPositions)

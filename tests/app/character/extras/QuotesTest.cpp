@@ -38,7 +38,7 @@ struct LineCase {
     QStringList lines;
 };
 
-TEST_F(QuotesFileTest, LinesEndAtCarriageReturnsOnly)
+TEST_F(QuotesFileTest, LinesEndAtACarriageReturnALineFeedOrBoth)
 {
     const LineCase cases[] = {
         {"crlf", "A\r\nB\r\n", {"A", "B"}},

@@ -14,13 +14,18 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <optional>
 
 namespace TimeSync {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTimeSync, "nimbrelle.timesync")
 
 const QString ReplyTimerName = QStringLiteral("tmrTimeReply");
 
@@ -41,25 +46,82 @@ void closeRequest(frmMain& form)
     form.wsTimeSync->Close();
 }
 
-void reportNtFailure(frmMain& form, const QString& description)
+// The NT method's one failure message; the log gets the line a failed
+// Internet request leaves there, too.
+void reportNtFailure(frmMain& form, const QString& description, const QString& detail = QString())
 {
+    qCWarning(lcTimeSync).noquote() << "time sync with" << form.txtTimeServer->text() << "failed:"
+                                    << (detail.isEmpty() ? description : detail);
     nb::MsgBox::show(QStringLiteral("TimeSync with ") + form.txtTimeServer->text() + QStringLiteral(" failed! [")
                          + description + QStringLiteral("]"),
                      nb::MsgBox::OkOnly | nb::MsgBox::Exclamation);
 }
 
 // The runtime's Date and Time statements: each sets one half of the local
-// date and time and keeps the other.
-bool setLocal(nb::SystemClock& clock, const QDate* date, const QTime* time, QString& error)
+// date and time and keeps the other. This gives the instant to set.
+std::optional<QDateTime> localInstant(const nb::SystemClock& clock, const QDate* date, const QTime* time,
+                                      QString& error)
 {
     const QDateTime now = clock.currentUtc().toLocalTime();
     const QDateTime wanted(date ? *date : now.date(), time ? *time : QTime(now.time().hour(), now.time().minute(),
                                                                             now.time().second()));
     if (!wanted.isValid()) {
         error = QStringLiteral("Invalid procedure call or argument");
-        return false;
+        return std::nullopt;
     }
-    return clock.setUtc(wanted.toUTC(), &error);
+    return wanted.toUTC();
+}
+
+// Sets the server's local date, then its time of day; a failure of either
+// step is reported. The clock may answer later (a password prompt): the
+// window may be gone by then.
+void setLocalDateThenTime(frmMain& form, const QDateTime& t)
+{
+    const QDate date = t.date();
+    const QTime time(t.time().hour(), t.time().minute(), t.time().second());
+    QString error;
+    const auto dateStep = localInstant(*form.Clock, &date, nullptr, error);
+    if (!dateStep) {
+        reportNtFailure(form, error);
+        return;
+    }
+    const QPointer<frmMain> window(&form);
+    form.Clock->setUtc(*dateStep, [window, time](bool ok, const QString& why) {
+        if (!window)
+            return;
+        if (!ok) {
+            reportNtFailure(*window, why);
+            return;
+        }
+        QString error;
+        const auto timeStep = window->Clock ? localInstant(*window->Clock, nullptr, &time, error) : std::nullopt;
+        if (!timeStep) {
+            reportNtFailure(*window, error.isEmpty() ? QStringLiteral("Permission denied") : error);
+            return;
+        }
+        window->Clock->setUtc(*timeStep, [window](bool ok, const QString& why) {
+            if (window && !ok)
+                reportNtFailure(*window, why);
+        });
+    });
+}
+
+// Samba's `net` reads the server's clock in UTC; the program's clock layer
+// sets it, so a normal user's request goes through timedated and a refusal
+// is reported.
+void setFromServerUtc(frmMain& form, const QString& server)
+{
+    QString why;
+    const auto utc = nb::NetTimeCommand::remoteUtc(server, &why);
+    if (!utc) {
+        reportNtFailure(form, QStringLiteral("cannot get remote TOD"), why);
+        return;
+    }
+    const QPointer<frmMain> window(&form);
+    form.Clock->setUtc(*utc, [window](bool ok, const QString& why) {
+        if (window && !ok)
+            reportNtFailure(*window, why);
+    });
 }
 
 } // namespace
@@ -157,19 +219,14 @@ void SyncWithNTServer(frmMain& form)
             return;
         }
     }
-    if (IsWindowsNT()) {
-        if (!form.Clock) {
-            reportNtFailure(form, QStringLiteral("Permission denied"));
-            return;
-        }
-        const QDate date = t.date();
-        const QTime time(t.time().hour(), t.time().minute(), t.time().second());
-        if (!setLocal(*form.Clock, &date, nullptr, description) || !setLocal(*form.Clock, nullptr, &time, description))
-            reportNtFailure(form, description);
+    if (!form.Clock) {
+        reportNtFailure(form, QStringLiteral("Permission denied"));
         return;
     }
-    if (!nb::NetTimeCommand::startSetTime(server, &description))
-        reportNtFailure(form, description);
+    if (IsWindowsNT())
+        setLocalDateThenTime(form, t);
+    else
+        setFromServerUtc(form, server);
 }
 
 void SyncWithTimeServer(frmMain& form, int32_t port)
@@ -188,7 +245,7 @@ void SyncWithTimeServer(frmMain& form, int32_t port)
 
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock)
 {
-    const auto instant = TimeProtocolReply::decode(reply);
+    const auto instant = TimeProtocolReply::decode(reply, clock.currentUtc());
     if (!instant)
         return;
     // The outcome is not looked at: a refused change ends silently.

@@ -38,7 +38,8 @@ QDateTime DateZero();
 // The Internet method: starts a request to the server in cmbTimeServerList
 // and returns; the connection's events finish it.
 void SyncWithTimeServer(frmMain& form, int32_t port = TimeProtocolPort);
-// Sets the clock from a complete reply; anything but four bytes does nothing.
+// Sets the clock from a complete reply; anything but four bytes, or an answer
+// far from the current clock, does nothing.
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock);
 
 void wsTimeSync_DataArrival(frmMain& form, int32_t bytesTotal);

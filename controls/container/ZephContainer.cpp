@@ -7,6 +7,7 @@
 #include "platform/window/AsyncKeyState.h"
 #include "platform/window/CaptionPainter.h"
 #include "platform/window/EdgePainter.h"
+#include "platform/window/MessageTranslator.h"
 #include "platform/window/PointerClip.h"
 #include "platform/window/SizingFrame.h"
 #include "platform/window/SystemColors.h"
@@ -64,10 +65,10 @@ bool uneven(int32_t type)
 // touched again: its flag is only cleared while the control still lives.
 class FlagScope {
 public:
-    FlagScope(bool& flag, std::shared_ptr<bool> alive) : m_flag(flag), m_alive(std::move(alive)) { m_flag = true; }
+    FlagScope(bool& flag, nb::Control::Liveness alive) : m_flag(flag), m_alive(std::move(alive)) { m_flag = true; }
     ~FlagScope()
     {
-        if (*m_alive)
+        if (m_alive)
             m_flag = false;
     }
     FlagScope(const FlagScope&) = delete;
@@ -75,7 +76,7 @@ public:
 
 private:
     bool& m_flag;
-    std::shared_ptr<bool> m_alive;
+    nb::Control::Liveness m_alive;
 };
 
 // The leading number of a text, as the runtime's Val reads it.
@@ -112,7 +113,6 @@ ZephContainer::ZephContainer(QWidget* parent)
 
 ZephContainer::~ZephContainer()
 {
-    *m_alive = false;
     // UserControl_Terminate
     DetachSubclass();
     delete m_surface;
@@ -260,10 +260,8 @@ void ZephContainer::WriteProperties(nb::PropertyBag& bag)
 void ZephContainer::setAutoSizeChildren(bool value)
 {
     m_AutoSizeChildren = value;
-    const std::shared_ptr<bool> alive = m_alive;
     if (value) {
-        UserControl_Resize();
-        if (!*alive)
+        if (!UserControl_Resize())
             return;
     } else {
         for (PictureBox* bar : SplitterBar)
@@ -279,6 +277,8 @@ void ZephContainer::setAutoSizeChildrenType(int32_t value)
     m_AutoSizeChildrenType = value;
     PropertyChanged(QStringLiteral("AutoSizeChildrenType"));
     m_Splitter = m_Splitter && uneven(value);
+    if (!m_Splitter)
+        EndSplitterDrag();
     RepaintSurface();
 }
 
@@ -307,9 +307,7 @@ void ZephContainer::setCaption(const QString& value)
         return;
     m_Caption = value;
     UpdateCaptionBar();
-    const std::shared_ptr<bool> alive = m_alive;
-    UserControl_Resize();
-    if (!*alive)
+    if (!UserControl_Resize())
         return;
     PropertyChanged(QStringLiteral("Caption"));
 }
@@ -333,9 +331,7 @@ void ZephContainer::setFont(const QFont& value)
 {
     m_CaptionBar->setFontObject(value);
     UpdateCaptionBar();
-    const std::shared_ptr<bool> alive = m_alive;
-    UserControl_Resize();
-    if (!*alive)
+    if (!UserControl_Resize())
         return;
     PropertyChanged(QStringLiteral("Font"));
 }
@@ -359,9 +355,7 @@ void ZephContainer::setMoveable(bool value)
         return;
     m_Moveable = value;
     UpdateCaptionBar();
-    const std::shared_ptr<bool> alive = m_alive;
-    UserControl_Resize();
-    if (!*alive)
+    if (!UserControl_Resize())
         return;
     PropertyChanged(QStringLiteral("Moveable"));
 }
@@ -382,9 +376,15 @@ void ZephContainer::setSplitter(bool value)
     if (masked == m_Splitter)
         return;
     m_Splitter = masked;
-    const std::shared_ptr<bool> alive = m_alive;
+    if (!m_Splitter) {
+        // Even while a held button keeps the layout from running.
+        EndSplitterDrag();
+        for (PictureBox* bar : SplitterBar)
+            bar->hide();
+    }
+    const Liveness alive = liveness();
     ArrangeChildren();
-    if (!*alive)
+    if (!alive)
         return;
     PropertyChanged(QStringLiteral("Splitter"));
 }
@@ -432,46 +432,67 @@ void ZephContainer::RepaintSurface()
 
 bool ZephContainer::ProcessEvents()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const Liveness alive = liveness();
     if (onProcessEvents) {
         const std::function<void()> hook = onProcessEvents;
         hook();
     }
     // Processing events inside a paint event would paint inside a paint.
-    if (*alive && !m_inPaintEvent)
+    if (alive && !m_inPaintEvent)
         QCoreApplication::processEvents();
-    return *alive;
+    return alive.alive();
 }
 
-void ZephContainer::RaiseSimple(nb::DispId id, const QString& name)
+bool ZephContainer::RaiseSimple(nb::DispId id, const QString& name)
 {
     QVariantList args;
-    RaiseEvent(id, name, args);
+    return RaiseEvent(id, name, args);
 }
 
-void ZephContainer::UserControl_Resize()
+bool ZephContainer::UserControl_Resize()
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    RaiseSimple(EventIds::Resize, QStringLiteral("Resize"));
-    if (!*alive || m_InResize)
-        return;
-    FlagScope inResize(m_InResize, m_alive);
+    if (!RaiseSimple(EventIds::Resize, QStringLiteral("Resize")))
+        return false;
+    if (m_InResize)
+        return true;
+    const Liveness alive = liveness();
+    FlagScope inResize(m_InResize, alive);
     DrawBorder();
     PositionCaptionBar();
     ArrangeChildren();
+    return alive.alive();
 }
 
-void ZephContainer::UserControl_Paint()
+bool ZephContainer::UserControl_Paint()
 {
     if (m_PaintSuppressed)
-        return;
+        return true;
     {
-        FlagScope suppressed(m_PaintSuppressed, m_alive);
+        const Liveness alive = liveness();
+        FlagScope suppressed(m_PaintSuppressed, alive);
         if (!m_Arranging && !m_InMoveSplitter && !m_SplitterDragging)
             ArrangeChildren();
+        if (!alive)
+            return false;
         DrawBorder();
     }
-    RaiseSimple(EventIds::Paint, QStringLiteral("Paint"));
+    // Inside the window system's paint the host's handler must not run: one
+    // that unloads the form would pull the window out from under the paint.
+    // It runs right after, once per burst of paints.
+    if (m_inPaintEvent) {
+        if (!m_PaintEventPending) {
+            m_PaintEventPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_PaintEventPending = false;
+                    (void)RaiseSimple(EventIds::Paint, QStringLiteral("Paint"));
+                },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
+    return RaiseSimple(EventIds::Paint, QStringLiteral("Paint"));
 }
 
 void ZephContainer::AttachSubclass()
@@ -496,74 +517,86 @@ int32_t ZephContainer::WindowProc(int32_t window, int32_t iMsg, int32_t, int32_t
     return 0;
 }
 
-void ZephContainer::UserControl_Click()
+// The handlers below return false when the host's handler of the event they
+// raise deleted the control; their callers then stop at once. What the host
+// wrote into the arguments comes back either way (the values are the caller's).
+
+bool ZephContainer::UserControl_Click()
 {
-    RaiseSimple(EventIds::Click, QStringLiteral("Click"));
+    if (!RaiseSimple(EventIds::Click, QStringLiteral("Click")))
+        return false;
     ReleaseCursorClip();
+    return true;
 }
 
-void ZephContainer::UserControl_DblClick()
+bool ZephContainer::UserControl_DblClick()
 {
-    RaiseSimple(EventIds::DblClick, QStringLiteral("DblClick"));
+    return RaiseSimple(EventIds::DblClick, QStringLiteral("DblClick"));
 }
 
-void ZephContainer::UserControl_HitTest(float& X, float& Y, int16_t& HitResult)
+bool ZephContainer::UserControl_HitTest(float& X, float& Y, int16_t& HitResult)
 {
     QVariantList args{QVariant::fromValue(X), QVariant::fromValue(Y), QVariant::fromValue<qint16>(HitResult)};
-    RaiseEvent(EventIds::HitTest, QStringLiteral("HitTest"), args);
+    const bool alive = RaiseEvent(EventIds::HitTest, QStringLiteral("HitTest"), args);
     X = args.value(0).toFloat();
     Y = args.value(1).toFloat();
     HitResult = DispatchValue::toInt16(args.value(2));
+    return alive;
 }
 
-void ZephContainer::UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift)
+bool ZephContainer::RaiseKey(nb::DispId id, const QString& name, int16_t& KeyCode, int16_t& Shift)
 {
     QVariantList args{QVariant::fromValue<qint16>(KeyCode), QVariant::fromValue<qint16>(Shift)};
-    RaiseEvent(EventIds::KeyDown, QStringLiteral("KeyDown"), args);
+    const bool alive = RaiseEvent(id, name, args);
     KeyCode = DispatchValue::toInt16(args.value(0));
     Shift = DispatchValue::toInt16(args.value(1));
+    return alive;
 }
 
-void ZephContainer::UserControl_KeyPress(int16_t& KeyAscii)
+bool ZephContainer::UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift)
+{
+    return RaiseKey(EventIds::KeyDown, QStringLiteral("KeyDown"), KeyCode, Shift);
+}
+
+bool ZephContainer::UserControl_KeyPress(int16_t& KeyAscii)
 {
     QVariantList args{QVariant::fromValue<qint16>(KeyAscii)};
-    RaiseEvent(EventIds::KeyPress, QStringLiteral("KeyPress"), args);
+    const bool alive = RaiseEvent(EventIds::KeyPress, QStringLiteral("KeyPress"), args);
     KeyAscii = DispatchValue::toInt16(args.value(0));
+    return alive;
 }
 
-void ZephContainer::UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift)
+bool ZephContainer::UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift)
 {
-    QVariantList args{QVariant::fromValue<qint16>(KeyCode), QVariant::fromValue<qint16>(Shift)};
-    RaiseEvent(EventIds::KeyUp, QStringLiteral("KeyUp"), args);
-    KeyCode = DispatchValue::toInt16(args.value(0));
-    Shift = DispatchValue::toInt16(args.value(1));
+    return RaiseKey(EventIds::KeyUp, QStringLiteral("KeyUp"), KeyCode, Shift);
 }
 
-void ZephContainer::RaiseMouse(nb::DispId id, const QString& name, int16_t& Button, int16_t& Shift, float& X,
+bool ZephContainer::RaiseMouse(nb::DispId id, const QString& name, int16_t& Button, int16_t& Shift, float& X,
                                float& Y)
 {
     QVariantList args{QVariant::fromValue<qint16>(Button), QVariant::fromValue<qint16>(Shift), QVariant::fromValue(X),
                       QVariant::fromValue(Y)};
-    RaiseEvent(id, name, args);
+    const bool alive = RaiseEvent(id, name, args);
     Button = DispatchValue::toInt16(args.value(0));
     Shift = DispatchValue::toInt16(args.value(1));
     X = args.value(2).toFloat();
     Y = args.value(3).toFloat();
+    return alive;
 }
 
-void ZephContainer::UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y)
+bool ZephContainer::UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y)
 {
-    RaiseMouse(EventIds::MouseDown, QStringLiteral("MouseDown"), Button, Shift, X, Y);
+    return RaiseMouse(EventIds::MouseDown, QStringLiteral("MouseDown"), Button, Shift, X, Y);
 }
 
-void ZephContainer::UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y)
+bool ZephContainer::UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y)
 {
-    RaiseMouse(EventIds::MouseMove, QStringLiteral("MouseMove"), Button, Shift, X, Y);
+    return RaiseMouse(EventIds::MouseMove, QStringLiteral("MouseMove"), Button, Shift, X, Y);
 }
 
-void ZephContainer::UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y)
+bool ZephContainer::UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y)
 {
-    RaiseMouse(EventIds::MouseUp, QStringLiteral("MouseUp"), Button, Shift, X, Y);
+    return RaiseMouse(EventIds::MouseUp, QStringLiteral("MouseUp"), Button, Shift, X, Y);
 }
 
 // ---- Qt events: the runtime's notifications ----
@@ -587,8 +620,9 @@ void ZephContainer::resizeEvent(QResizeEvent* e)
 void ZephContainer::paintEvent(QPaintEvent*)
 {
     {
-        FlagScope painting(m_inPaintEvent, m_alive);
-        UserControl_Paint();
+        FlagScope painting(m_inPaintEvent, liveness());
+        if (!UserControl_Paint())
+            return; // a host's code that ran meanwhile (the layout's) deleted the control
     }
     QPainter p(this);
     p.drawImage(0, 0, surfaceCanvas().image());
@@ -636,22 +670,29 @@ void ZephContainer::mouseMoveEvent(QMouseEvent* e)
 
 void ZephContainer::mouseReleaseEvent(QMouseEvent* e)
 {
+    // The release that ends a double click ends no click of its own: the
+    // first release already raised it.
+    const bool endsDoubleClick = m_InDoubleClick;
+    m_InDoubleClick = false;
     MouseArgs a = mouseArgs(e, false);
-    UserControl_MouseUp(a.button, a.shift, a.x, a.y);
-    if (rect().contains(e->position().toPoint()))
+    if (!UserControl_MouseUp(a.button, a.shift, a.x, a.y))
+        return;
+    if (!endsDoubleClick && rect().contains(e->position().toPoint()))
         UserControl_Click();
 }
 
 void ZephContainer::mouseDoubleClickEvent(QMouseEvent*)
 {
+    m_InDoubleClick = true;
     UserControl_DblClick();
 }
 
 void ZephContainer::keyPressEvent(QKeyEvent* e)
 {
-    int16_t code = int16_t(e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : (e->key() & 0xFF));
+    int16_t code = int16_t(nb::MessageTranslator::virtualKey(e->key()));
     int16_t shift = PictureBox::shiftOf(e->modifiers());
-    UserControl_KeyDown(code, shift);
+    if (!UserControl_KeyDown(code, shift))
+        return;
     if (!e->text().isEmpty()) {
         int16_t ascii = int16_t(e->text().at(0).unicode());
         UserControl_KeyPress(ascii);
@@ -660,7 +701,7 @@ void ZephContainer::keyPressEvent(QKeyEvent* e)
 
 void ZephContainer::keyReleaseEvent(QKeyEvent* e)
 {
-    int16_t code = int16_t(e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : (e->key() & 0xFF));
+    int16_t code = int16_t(nb::MessageTranslator::virtualKey(e->key()));
     int16_t shift = PictureBox::shiftOf(e->modifiers());
     UserControl_KeyUp(code, shift);
 }
@@ -778,18 +819,27 @@ void ZephContainer::EnsureSplitterBars()
 
 void ZephContainer::ArrangeChildren()
 {
+    // A size that changed while the children were placed starts the layout
+    // over; a loop, so a container that keeps changing size cannot exhaust
+    // the stack (events are processed on every round).
+    while (ArrangeChildrenOnce()) {
+    }
+}
+
+bool ZephContainer::ArrangeChildrenOnce()
+{
     if (!m_AutoSizeChildren || m_Arranging)
-        return;
+        return false;
     bool restart = false;
     {
-        FlagScope arranging(m_Arranging, m_alive);
+        FlagScope arranging(m_Arranging, liveness());
 
         IsKeyDown(nb::AsyncKeyState::VkRButton);
         IsKeyDown(nb::AsyncKeyState::VkLButton);
         const bool right = IsKeyDown(nb::AsyncKeyState::VkRButton);
         const bool left = IsKeyDown(nb::AsyncKeyState::VkLButton);
         if ((right || left) && !m_InResize)
-            return;
+            return false;
 
         EnsureSplitterBars();
 
@@ -880,7 +930,7 @@ void ZephContainer::ArrangeChildren()
 
                 QPointer<QWidget> guard(child);
                 if (!ProcessEvents())
-                    return;
+                    return false;
                 if (currentTotal() != total || currentCross() != cross) {
                     restart = true;
                     break;
@@ -907,8 +957,7 @@ void ZephContainer::ArrangeChildren()
             }
         }
     }
-    if (restart)
-        ArrangeChildren();
+    return restart;
 }
 
 // ---- caption bar, frame, moving, sizing ----
@@ -1100,6 +1149,7 @@ void ZephContainer::SplitterBar_MouseDown(int Index, int16_t Button, int16_t, fl
     if (!bar)
         return;
     m_SplitterDragging = true;
+    m_DraggedBar = bar;
     m_SplitterDragStartX = int32_t(rnd(X));
     m_SplitterDragStartY = int32_t(rnd(Y));
     if (stacked(m_AutoSizeChildrenType))
@@ -1139,32 +1189,40 @@ void ZephContainer::SplitterBar_MouseUp(int Index, int16_t, int16_t, float, floa
             delta = int32_t(rnd(ChildExtender::Top(bar) - m_SplitterBarStart));
         else if (sideBySide(m_AutoSizeChildrenType))
             delta = int32_t(rnd(ChildExtender::Left(bar) - m_SplitterBarStart));
+        // The drag ends however the move ends, unless the control went meanwhile.
         struct EndDrag {
             ZephContainer* self;
-            PictureBox* bar;
-            std::shared_ptr<bool> alive;
+            Liveness alive;
             ~EndDrag()
             {
-                if (!*alive)
-                    return;
-                SetHollowRegion(bar, false);
-                bar->canvas().drawStyle = Canvas::DrawSolid;
-                bar->setBackColor(self->m_BackColor);
-                self->m_PaintSuppressed = false;
-                self->m_SplitterDragging = false;
+                if (alive)
+                    self->EndSplitterDrag();
             }
-        } end{this, bar, m_alive};
+        } end{this, liveness()};
         MoveSplitter(delta, bar);
     } else {
-        m_SplitterDragging = false;
+        EndSplitterDrag();
     }
+}
+
+void ZephContainer::EndSplitterDrag()
+{
+    PictureBox* bar = m_DraggedBar;
+    m_DraggedBar = nullptr;
+    if (m_SplitterDragging && bar) {
+        SetHollowRegion(bar, false);
+        bar->canvas().drawStyle = Canvas::DrawSolid;
+        bar->setBackColor(m_BackColor);
+        m_PaintSuppressed = false;
+    }
+    m_SplitterDragging = false;
 }
 
 void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
 {
     if (m_InMoveSplitter || !bar)
         return;
-    FlagScope inMove(m_InMoveSplitter, m_alive);
+    FlagScope inMove(m_InMoveSplitter, liveness());
     const QString tag = bar->Tag;
     const int16_t a = leadingNumber(tag);
     const int colon = int(tag.indexOf(u':'));

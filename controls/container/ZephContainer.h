@@ -72,18 +72,19 @@ public:
     void setMsgResponse(EWindowMessages) override {}
     int32_t WindowProc(int32_t hwnd, int32_t iMsg, int32_t wParam, int32_t lParam) override;
 
-    // Handlers the runtime calls.
-    void UserControl_Resize();
-    void UserControl_Paint();
-    void UserControl_Click();
-    void UserControl_DblClick();
-    void UserControl_HitTest(float& X, float& Y, int16_t& HitResult);
-    void UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift);
-    void UserControl_KeyPress(int16_t& KeyAscii);
-    void UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift);
-    void UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y);
-    void UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y);
-    void UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    // Handlers the runtime calls. Each one that raises an event to the host
+    // answers false when the host's handler deleted the control meanwhile.
+    bool UserControl_Resize();
+    bool UserControl_Paint();
+    bool UserControl_Click();
+    bool UserControl_DblClick();
+    bool UserControl_HitTest(float& X, float& Y, int16_t& HitResult);
+    bool UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift);
+    bool UserControl_KeyPress(int16_t& KeyAscii);
+    bool UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift);
+    bool UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    bool UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    bool UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y);
 
     // Layout.
     void ArrangeChildren();
@@ -149,11 +150,15 @@ private:
     void SplitterBar_MouseDown(int Index, int16_t Button, int16_t Shift, float X, float Y);
     void SplitterBar_MouseMove(int Index, int16_t Button, int16_t Shift, float X, float Y);
     void SplitterBar_MouseUp(int Index, int16_t Button, int16_t Shift, float X, float Y);
+    bool ArrangeChildrenOnce(); // true when the size changed meanwhile: run it again
     PictureBox* LoadSplitterBar();
+    // Ends a splitter drag: the bar whole and solid again, painting back on.
+    void EndSplitterDrag();
     void RepaintSurface();
     bool ProcessEvents(); // false when the control was deleted meanwhile
-    void RaiseMouse(nb::DispId id, const QString& name, int16_t& Button, int16_t& Shift, float& X, float& Y);
-    void RaiseSimple(nb::DispId id, const QString& name);
+    bool RaiseMouse(nb::DispId id, const QString& name, int16_t& Button, int16_t& Shift, float& X, float& Y);
+    bool RaiseKey(nb::DispId id, const QString& name, int16_t& KeyCode, int16_t& Shift);
+    bool RaiseSimple(nb::DispId id, const QString& name);
     QColor surfaceColor() const;
     Canvas& surfaceCanvas();
     void registerMembers();
@@ -183,6 +188,7 @@ private:
     int32_t m_SplitterDragStartY = 0;
     int32_t m_SplitterBarStart = 0;
     bool m_InMoveSplitter = false;
+    QPointer<PictureBox> m_DraggedBar;
     bool m_CaptionShown = false;
     bool m_CaptionDragging = false;
     int32_t m_CaptionDragStartX = 0;
@@ -195,7 +201,8 @@ private:
     Canvas* m_surface = nullptr;
     bool m_creatingParts = false;
     bool m_inPaintEvent = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_InDoubleClick = false; // between a double click and its release
+    bool m_PaintEventPending = false; // the Paint event of a window-system paint is on its way
 };
 
 } // namespace zephContainers

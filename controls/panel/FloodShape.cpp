@@ -27,7 +27,6 @@ void FloodShape::setGeometryTwips(double left, double top, double width, double 
 void FloodShape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    // A colour the platform cannot translate paints nothing rather than garbage.
-    if (auto c = nb::OleColor::translate(m_oleColor, palette()))
-        p.fillRect(rect(), *c);
+    // A value that names no colour draws black, as everywhere in the panel.
+    p.fillRect(rect(), nb::OleColor::translate(m_oleColor, palette()).value_or(QColor(Qt::black)));
 }

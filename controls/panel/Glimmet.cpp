@@ -1,8 +1,8 @@
 #include "controls/panel/Glimmet.h"
-#include "controls/panel/EdgeDrawer.h"
 #include "controls/panel/FloodLayout.h"
 #include "controls/panel/GlimmetDispId.h"
 #include "controls/panel/frmAbout.h"
+#include "platform/window/EdgePainter.h"
 #include "runtime/component/DispatchValue.h"
 #include "runtime/component/PropertyBag.h"
 #include "runtime/values/OleColor.h"
@@ -376,7 +376,7 @@ void Glimmet::paintEvent(QPaintEvent*)
     if (!m_Caption.isEmpty())
         rc.setTop(rc.top() + 5);
     const QPalette& pal = palette();
-    using E = EdgeDrawer;
+    using E = nb::EdgePainter;
     auto twoCalls = [&](int first, int second) {
         E::drawEdge(p, rc, first, E::BfLeft | E::BfTop, pal);
         E::drawEdge(p, rc, second, E::BfRight | E::BfBottom, pal);

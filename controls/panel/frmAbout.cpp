@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -118,11 +119,14 @@ void frmAbout::paintEvent(QPaintEvent* event)
 
 void frmAbout::showModal(QWidget* parent)
 {
-    frmAbout box(parent ? parent->window() : nullptr);
+    // A child of the host's window, so it goes when that window goes while it
+    // is open; hence on the heap behind a guard, never on the stack.
+    const QPointer<frmAbout> box = new frmAbout(parent ? parent->window() : nullptr);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box.frameGeometry();
+        QRect frame = box->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
+        box->move(frame.topLeft());
     }
-    box.exec();
+    box->exec();
+    delete box.data();
 }

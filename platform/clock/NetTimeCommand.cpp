@@ -6,9 +6,18 @@
 
 namespace nb {
 
+QString NetTimeCommand::hostName(const QString& server)
+{
+    qsizetype i = 0;
+    while (i < server.size() && server.at(i) == QLatin1Char('\\'))
+        ++i;
+    return server.mid(i);
+}
+
 std::optional<TimeOfDayInfo> NetTimeCommand::remoteTimeOfDay(const QString& server, QString* error, int timeoutMs)
 {
-    const auto time = run({QStringLiteral("time"), QStringLiteral("system"), QStringLiteral("-S"), server}, error,
+    const QString host = hostName(server);
+    const auto time = run({QStringLiteral("time"), QStringLiteral("system"), QStringLiteral("-S"), host}, error,
                           timeoutMs);
     if (!time)
         return std::nullopt;
@@ -18,7 +27,7 @@ std::optional<TimeOfDayInfo> NetTimeCommand::remoteTimeOfDay(const QString& serv
             *error = QStringLiteral("unreadable time from the server");
         return std::nullopt;
     }
-    const auto zone = run({QStringLiteral("time"), QStringLiteral("zone"), QStringLiteral("-S"), server}, error,
+    const auto zone = run({QStringLiteral("time"), QStringLiteral("zone"), QStringLiteral("-S"), host}, error,
                           timeoutMs);
     if (!zone)
         return std::nullopt;
@@ -32,19 +41,22 @@ std::optional<TimeOfDayInfo> NetTimeCommand::remoteTimeOfDay(const QString& serv
     return info;
 }
 
-bool NetTimeCommand::startSetTime(const QString& server, QString* error)
+std::optional<QDateTime> NetTimeCommand::remoteUtc(const QString& server, QString* error, int timeoutMs)
 {
-    QProcess p;
-    p.setProgram(Program);
-    p.setArguments({QStringLiteral("time"), QStringLiteral("set"), QStringLiteral("-S"), server});
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    if (p.startDetached())
-        return true;
-    if (error)
-        *error = p.errorString();
-    return false;
+    const auto time = run({QStringLiteral("time"), QStringLiteral("system"), QStringLiteral("-S"), hostName(server)},
+                          error, timeoutMs);
+    if (!time)
+        return std::nullopt;
+    const auto info = parseSystemTime(*time);
+    const QDateTime utc = info ? QDateTime(QDate(info->year, info->month, info->day),
+                                           QTime(info->hours, info->mins, info->secs), Qt::UTC)
+                               : QDateTime();
+    if (!utc.isValid()) {
+        if (error)
+            *error = QStringLiteral("unreadable time from the server");
+        return std::nullopt;
+    }
+    return utc;
 }
 
 std::optional<QByteArray> NetTimeCommand::run(const QStringList& arguments, QString* error, int timeoutMs)

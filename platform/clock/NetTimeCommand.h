@@ -2,6 +2,7 @@
 #include "platform/clock/TimeOfDayInfo.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -20,10 +21,13 @@ public:
     // when either fails or answers something unreadable; `error` says why.
     static std::optional<TimeOfDayInfo> remoteTimeOfDay(const QString& server, QString* error = nullptr,
                                                         int timeoutMs = 30000);
+    // The server's current time (`net time system -S SERVER`), in UTC.
+    static std::optional<QDateTime> remoteUtc(const QString& server, QString* error = nullptr,
+                                              int timeoutMs = 30000);
 
-    // Starts `net time set -S SERVER` with no window and no waiting; the
-    // command sets the clock itself. False when it cannot be started.
-    static bool startSetTime(const QString& server, QString* error = nullptr);
+    // The host name `net` wants for a server typed the Windows way, as
+    // \\SERVER: the leading backslashes go.
+    static QString hostName(const QString& server);
 
     // `net time system` prints the time as MMDDhhmmYYYY.SS (run in UTC here).
     static std::optional<TimeOfDayInfo> parseSystemTime(const QByteArray& output);

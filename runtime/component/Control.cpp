@@ -6,7 +6,7 @@ namespace nb {
 
 Control::Control(QWidget* parent) : QWidget(parent) {}
 
-Control::~Control() = default;
+Control::~Control() { *m_living = false; }
 
 void Control::setSite(ControlSite* site) { m_site = site; }
 
@@ -54,10 +54,12 @@ void Control::PropertyChanged(const QString& name)
         m_site->propertyChanged(name);
 }
 
-void Control::RaiseEvent(DispId id, const QString& name, QVariantList& args)
+bool Control::RaiseEvent(DispId id, const QString& name, QVariantList& args)
 {
+    const Liveness alive = liveness();
     if (m_site)
         m_site->raiseEvent(id, name, args);
+    return alive.alive();
 }
 
 } // namespace nb

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QWidget>
+#include <memory>
 
 namespace nb {
 
@@ -44,6 +45,21 @@ public:
     void putPropertyRef(DispId id, const QVariant& value);
     QVariant callMethod(DispId id, QVariantList args = {});
 
+    // Whether the control still lives. A host's event handler may do anything,
+    // unloading the form and the control with it: take this before a step that
+    // runs the host's code and ask it before touching the control again.
+    class Liveness {
+    public:
+        bool alive() const { return *m_alive; }
+        explicit operator bool() const { return *m_alive; }
+
+    private:
+        friend class Control;
+        explicit Liveness(std::shared_ptr<const bool> alive) : m_alive(std::move(alive)) {}
+        std::shared_ptr<const bool> m_alive;
+    };
+    Liveness liveness() const { return Liveness(m_living); }
+
 protected:
     // The control's members; fill it in the constructor.
     DispatchTable& members() { return m_dispatch; }
@@ -56,11 +72,13 @@ protected:
     // Tells the host that a property changed.
     void PropertyChanged(const QString& name);
     // Raises an event to the host; what the host writes into args comes back.
-    void RaiseEvent(DispId id, const QString& name, QVariantList& args);
+    // False when the host's handler deleted the control: touch nothing then.
+    [[nodiscard]] bool RaiseEvent(DispId id, const QString& name, QVariantList& args);
 
 private:
     DispatchTable m_dispatch;
     ControlSite* m_site = nullptr;
+    std::shared_ptr<bool> m_living = std::make_shared<bool>(true);
 };
 
 } // namespace nb

@@ -18,7 +18,9 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s)
 
 struct DecodeCase
 {
+    const char* name;
     QByteArray reply;
+    QDateTime now; // the clock when the reply arrives
     std::optional<QDateTime> instant;
 };
 
@@ -26,30 +28,47 @@ class DecodeTest : public ::testing::TestWithParam<DecodeCase>
 {
 };
 
-TEST_P(DecodeTest, FourBytesBigEndianSince1900)
+// The count names one instant per 136-year era: the one nearest the current
+// clock, unless that lies more than five years away (nonsense such as 0).
+TEST_P(DecodeTest, FourBytesBigEndianSince1900InTheEraOfTheClock)
 {
-    EXPECT_EQ(TimeProtocolReply::decode(GetParam().reply), GetParam().instant);
+    EXPECT_EQ(TimeProtocolReply::decode(GetParam().reply, GetParam().now), GetParam().instant) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, DecodeTest,
-    ::testing::Values(DecodeCase{QByteArray::fromHex("E96C4D00"), utc(2024, 2, 6, 6, 15, 28)},
-                      DecodeCase{QByteArray::fromHex("E96C4D20"), utc(2024, 2, 6, 6, 16, 0)},
-                      DecodeCase{QByteArray::fromHex("83AA7E80"), utc(1970, 1, 1, 0, 0, 0)},
-                      DecodeCase{QByteArray::fromHex("FFFFFFFF"), utc(2036, 2, 7, 6, 28, 15)},
-                      // After the 2036 wrap, not 1900.
-                      DecodeCase{QByteArray::fromHex("00000000"), utc(2036, 2, 7, 6, 28, 16)},
-                      DecodeCase{QByteArray::fromHex("00000010"), utc(2036, 2, 7, 6, 28, 32)},
-                      DecodeCase{QByteArray::fromHex("83AA7E7F"), utc(2106, 2, 7, 6, 28, 15)},
-                      DecodeCase{QByteArray::fromHex("E96C4D"), std::nullopt},
-                      DecodeCase{QByteArray::fromHex("E96C4D0000"), std::nullopt},
-                      DecodeCase{QByteArray(), std::nullopt}));
+    ::testing::Values(
+        DecodeCase{"plain", QByteArray::fromHex("E96C4D00"), utc(2024, 1, 1, 0, 0, 0), utc(2024, 2, 6, 6, 15, 28)},
+        DecodeCase{"last_byte_a_space", QByteArray::fromHex("E96C4D20"), utc(2026, 12, 22, 0, 0, 0),
+                   utc(2024, 2, 6, 6, 16, 0)},
+        DecodeCase{"zero_now", QByteArray::fromHex("00000000"), utc(2026, 12, 22, 0, 0, 0), std::nullopt},
+        DecodeCase{"small_now", QByteArray::fromHex("00000010"), utc(2026, 12, 22, 0, 0, 0), std::nullopt},
+        DecodeCase{"epoch_now", QByteArray::fromHex("83AA7E80"), utc(2026, 12, 22, 0, 0, 0), std::nullopt},
+        DecodeCase{"six_years_ahead", QByteArray::fromHex("F6C6AE80"), utc(2024, 12, 1, 0, 0, 0), std::nullopt},
+        DecodeCase{"epoch_then", QByteArray::fromHex("83AA7E80"), utc(1970, 1, 2, 0, 0, 0), utc(1970, 1, 1, 0, 0, 0)},
+        DecodeCase{"before_the_wrap", QByteArray::fromHex("FFFFFFFF"), utc(2036, 2, 1, 0, 0, 0),
+                   utc(2036, 2, 7, 6, 28, 15)},
+        DecodeCase{"after_the_wrap", QByteArray::fromHex("00000010"), utc(2036, 2, 1, 0, 0, 0),
+                   utc(2036, 2, 7, 6, 28, 32)},
+        DecodeCase{"wrap_seen_from_after", QByteArray::fromHex("FFFFFFFF"), utc(2036, 3, 1, 0, 0, 0),
+                   utc(2036, 2, 7, 6, 28, 15)},
+        DecodeCase{"next_era_late", QByteArray::fromHex("83AA7E7F"), utc(2106, 1, 1, 0, 0, 0),
+                   utc(2106, 2, 7, 6, 28, 15)},
+        // The classic reading's lower bound stays: nothing before 1921-12-13 20:45:52.
+        DecodeCase{"lowest", QByteArray::fromHex("29491C00"), utc(1921, 12, 14, 0, 0, 0),
+                   utc(1921, 12, 13, 20, 45, 52)},
+        DecodeCase{"below_lowest", QByteArray::fromHex("29491BFF"), utc(1921, 12, 14, 0, 0, 0), std::nullopt},
+        DecodeCase{"three_bytes", QByteArray::fromHex("E96C4D"), utc(2024, 1, 1, 0, 0, 0), std::nullopt},
+        DecodeCase{"five_bytes", QByteArray::fromHex("E96C4D0000"), utc(2024, 1, 1, 0, 0, 0), std::nullopt},
+        DecodeCase{"empty", QByteArray(), utc(2024, 1, 1, 0, 0, 0), std::nullopt}),
+    [](const ::testing::TestParamInfo<DecodeCase>& i) { return std::string(i.param.name); });
 
 struct ServerCase
 {
     const char* name;
     QList<QByteArray> pieces;
     std::optional<QDateTime> set;
+    QDateTime now = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC); // the clock when the reply arrives
 };
 
 class InternetSyncTest : public ClockSyncFixture, public ::testing::WithParamInterface<ServerCase>
@@ -59,6 +78,7 @@ class InternetSyncTest : public ClockSyncFixture, public ::testing::WithParamInt
 TEST_P(InternetSyncTest, SetsTheClockOnlyFromAWholeReply)
 {
     TimeServer server(GetParam().pieces);
+    clock->now = GetParam().now;
     useInternet(QStringLiteral("127.0.0.1"));
     TimeSync::SyncWithTimeServer(*form, server.port());
     ASSERT_TRUE(waitForRequestEnd());
@@ -82,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {QByteArray::fromHex("E9"), QByteArray::fromHex("6C"), QByteArray::fromHex("4D"),
                     QByteArray::fromHex("20")},
                    utc(2024, 2, 6, 6, 16, 0)},
-        ServerCase{"after_2036", {QByteArray::fromHex("00000010")}, utc(2036, 2, 7, 6, 28, 32)},
+        ServerCase{"after_2036", {QByteArray::fromHex("00000010")}, utc(2036, 2, 7, 6, 28, 32), utc(2036, 1, 1, 0, 0, 0)},
+        ServerCase{"zero", {QByteArray::fromHex("00000000")}, std::nullopt, utc(2026, 12, 22, 0, 0, 0)},
         ServerCase{"three_bytes", {QByteArray::fromHex("E96C4D")}, std::nullopt},
         ServerCase{"five_bytes", {QByteArray::fromHex("E96C4D0000")}, std::nullopt},
         ServerCase{"four_then_one", {QByteArray::fromHex("E96C4D00"), QByteArray::fromHex("01")}, std::nullopt},

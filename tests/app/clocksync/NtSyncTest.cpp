@@ -58,22 +58,82 @@ public:
     ScopedEnv path;
 };
 
-TEST_F(NtSyncTest, NotNtStartsNetTimeSetWithTheNameAsOneArgument)
+// Here the server's clock is read with `net time system` (in UTC) and set
+// through the program's clock; the name is one argument of its own, without
+// the leading backslashes of the Windows way of writing it.
+TEST_F(NtSyncTest, NotNtReadsTheServersUtcAndSetsItThroughTheClock)
 {
-    writeNet("", "");
-    for (const QString& server : {QStringLiteral("ntserver"), QStringLiteral("\\\\ntserver"),
-                                  QStringLiteral("a b; touch x"), QStringLiteral("-x")}) {
+    writeNet("020606152024.28", "+0200");
+    struct Typed {
+        QString name;
+        QString host;
+    };
+    for (const Typed& t : {Typed{"ntserver", "ntserver"}, Typed{"\\\\ntserver", "ntserver"},
+                           Typed{"a b; touch x", "a b; touch x"}, Typed{"-x", "-x"}}) {
         const int before = callCount();
-        useNT(server);
+        clock->sets.clear();
+        useNT(t.name);
         TimeSync::SyncTime(*form);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return callCount() == before + 1; }, 5000)) << server.toStdString();
-        const QStringList args = call(before);
-        ASSERT_GE(args.size(), 4);
-        EXPECT_EQ(args.mid(0, 4), (QStringList{"time", "set", "-S", server}));
+        ASSERT_EQ(callCount(), before + 1) << t.name.toStdString();
+        EXPECT_EQ(call(before), (QStringList{"time", "system", "-S", t.host, "TZ=UTC"})) << t.name.toStdString();
+        ASSERT_EQ(clock->sets.size(), 1) << t.name.toStdString();
+        EXPECT_EQ(clock->sets[0], QDateTime(QDate(2024, 2, 6), QTime(6, 15, 28), Qt::UTC));
     }
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("x"))));
     EXPECT_EQ(boxes.count(), 0);
+}
+
+struct LinuxRouteFailure
+{
+    const char* name;
+    QByteArray systemOut;
+    int status;
+    QString refusal;
+    QString shown;
+};
+
+class NotNtFailureTest : public NtSyncTest, public ::testing::WithParamInterface<LinuxRouteFailure>
+{
+};
+
+// A sync that fails says so, as the NT method always did: the clock refusing
+// (no right to set it) and a server that cannot be read alike.
+TEST_P(NotNtFailureTest, ReportsTheFailure)
+{
+    const LinuxRouteFailure& c = GetParam();
+    writeNet(c.systemOut, "+0000", c.status);
+    clock->refusal = c.refusal;
+    useNT(QStringLiteral("\\\\ntserver"));
+    TimeSync::SyncTime(*form);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with \\\\ntserver failed! [") + c.shown + "]");
+    EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
     EXPECT_TRUE(clock->sets.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, NotNtFailureTest,
+    ::testing::Values(LinuxRouteFailure{"refused", "020606152024.28", 0, "Interactive authentication required.",
+                                        "Interactive authentication required."},
+                      LinuxRouteFailure{"unreachable", "", 255, "", "cannot get remote TOD"},
+                      LinuxRouteFailure{"garbage", "no server", 0, "", "cannot get remote TOD"},
+                      LinuxRouteFailure{"impossible_date", "023106152024.28", 0, "", "cannot get remote TOD"}),
+    [](const ::testing::TestParamInfo<LinuxRouteFailure>& i) { return std::string(i.param.name); });
+
+// The clock may answer only after the user typed a password: the sync has
+// returned by then, and the answer still ends in the report.
+TEST_F(NtSyncTest, NotNtReportsARefusalThatComesLater)
+{
+    writeNet("020606152024.28", "+0000");
+    clock->answerLater = true;
+    clock->refusal = QStringLiteral("Permission denied");
+    useNT(QStringLiteral("ntserver"));
+    TimeSync::SyncTime(*form);
+    ASSERT_EQ(clock->waiting.size(), 1) << "the request is under way";
+    EXPECT_EQ(boxes.count(), 0);
+    clock->answer();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with ntserver failed! [Permission denied]"));
 }
 
 TEST_F(NtSyncTest, NotNtWithoutNetReportsTheFailure)
@@ -100,8 +160,8 @@ TEST_F(NtSyncTest, NtSetsTheServersLocalDateThenTime)
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(state->RemoteTodFailed);
     ASSERT_EQ(callCount(), 2);
-    EXPECT_EQ(call(0), (QStringList{"time", "system", "-S", "\\\\ntserver", "TZ=UTC"}));
-    EXPECT_EQ(call(1), (QStringList{"time", "zone", "-S", "\\\\ntserver", "TZ=UTC"}));
+    EXPECT_EQ(call(0), (QStringList{"time", "system", "-S", "ntserver", "TZ=UTC"}));
+    EXPECT_EQ(call(1), (QStringList{"time", "zone", "-S", "ntserver", "TZ=UTC"}));
     // The test runs in UTC: the date first (keeping the clock's time of day),
     // then the time.
     ASSERT_EQ(clock->sets.size(), 2);

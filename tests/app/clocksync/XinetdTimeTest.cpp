@@ -68,6 +68,7 @@ TEST_F(ClockSyncFixture, XinetdTimeServiceSetsTheClockToNow)
         GTEST_SKIP() << "xinetd's time service did not come up";
     useInternet(QStringLiteral("127.0.0.1"));
     const QDateTime before = QDateTime::currentDateTimeUtc();
+    clock->now = before; // the recording clock reads as the real one
     TimeSync::SyncWithTimeServer(*form, server.port);
     ASSERT_TRUE(waitForRequestEnd());
     ASSERT_EQ(clock->sets.size(), 1);

@@ -5,6 +5,7 @@
 #include "platform/window/PointerClip.h"
 #include "platform/window/SizingFrame.h"
 #include "runtime/values/OleColor.h"
+#include "tests/support/EdgeColours.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -106,9 +107,12 @@ TEST_F(CaptionFrame, SizeableFrameComesAndGoesKeepingGeometry)
 TEST_F(CaptionFrame, GalleryOfFrameStyles)
 {
     make(nullptr, true, QSize(200, 100));
+    form->setPalette(nbtest::edgePalette(form->palette()));
+    using namespace nbtest::EdgeColours;
     form->resize(5 * 210 + 10, 120);
     c->hide();
     const char* names[] = {"None", "Single", "Raised", "Insert", "Frame"};
+    QList<ZephContainer*> shown;
     for (int style = 0; style <= 4; ++style) {
         auto* z = new ZephContainer(form.get());
         z->setSite(&site);
@@ -124,11 +128,39 @@ TEST_F(CaptionFrame, GalleryOfFrameStyles)
         inside->show();
         z->show();
         z->UserControl_Resize();
+        shown.append(z);
     }
     QCoreApplication::processEvents();
     const QImage shot = form->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
+    ASSERT_FALSE(shot.isNull());
     shot.save(QDir(nbtest::outputDir(QStringLiteral("container"))).filePath(QStringLiteral("frame-styles.png")));
+
+    // The flat frame's window-frame colour is the palette's Shadow role, as the 3-D dark shadow.
+    struct Lines {
+        int style;
+        QColor leftOuter, leftInner, rightOuter, rightInner;
+    };
+    const Lines cases[] = {
+        {Single, DarkShadow, Face, DarkShadow, Face},
+        {Raised, Light3D, Highlight, DarkShadow, Shadow},
+        {Insert, Shadow, DarkShadow, Highlight, Light3D},
+    };
+    for (const Lines& l : cases) {
+        const int x0 = 10 + l.style * 210;
+        const nb::WinRect r = shown[l.style]->GetBorderRect();
+        ASSERT_GT(r.top, 1) << names[l.style] << ": the frame begins below the caption bar";
+        const int y = 10 + (r.top + r.bottom) / 2;
+        auto at = [&](int x, int yy) { return shot.pixelColor(x0 + x, yy); };
+        EXPECT_EQ(at(0, y), l.leftOuter) << names[l.style] << " left outer";
+        EXPECT_EQ(at(1, y), l.leftInner) << names[l.style] << " left inner";
+        EXPECT_EQ(at(199, y), l.rightOuter) << names[l.style] << " right outer";
+        EXPECT_EQ(at(198, y), l.rightInner) << names[l.style] << " right inner";
+        EXPECT_EQ(at(100, 10 + 99), l.rightOuter) << names[l.style] << " bottom outer";
+        EXPECT_EQ(at(100, 10 + 98), l.rightInner) << names[l.style] << " bottom inner";
+        EXPECT_EQ(at(100, 10 + r.top), l.leftOuter) << names[l.style] << " top outer, under the caption bar";
+        EXPECT_EQ(at(100, 10 + r.top + 1), l.leftInner) << names[l.style] << " top inner";
+        EXPECT_EQ(at(100, y), QColor(Qt::white)) << names[l.style] << ": the child fills the inside";
+    }
 }
 
 TEST_F(CaptionFrame, FifteenPixelTextGivesTheClassicNumbers)

@@ -1,6 +1,9 @@
 #include "ContainerFixture.h"
 
 #include "controls/container/PictureBox.h"
+#include "controls/container/basZephContainer.h"
+#include "platform/window/WindowMessages.h"
+#include "platform/window/WindowTable.h"
 #include "runtime/component/DispatchValue.h"
 #include "runtime/values/RuntimeError.h"
 
@@ -186,8 +189,29 @@ TEST_F(ContainerControl, OwnSizeReachesTheResizeHandlerOnce)
     c->resize(300, 150);
     EXPECT_EQ(events.count(QStringLiteral("Resize")), 1);
     c->setAutoSizeChildren(false);
-    delete c; // terminates: unsubscribes
+
+    // Deleting the control ends its subscription to its window's WM_SIZE. The
+    // window's properties die with the window, so they are read while the
+    // control's children go, after its own clean-up and before the window's end.
+    const nb::Hwnd h = c->hwnd();
+    const QByteArray clients = basZephContainer::ClientCountName(h, int32_t(nb::WindowMessages::Size));
+    ASSERT_EQ(nb::WindowTable::instance().getProp(h, clients), 1) << "subscribed while it lives";
+    ASSERT_TRUE(nb::WindowTable::instance().hasProp(h, basZephContainer::ProcName(h)));
+    auto* probe = new QWidget(c);
+    bool probed = false;
+    bool clientLeft = true;
+    bool procedureBack = true;
+    QObject::connect(probe, &QObject::destroyed, [&] {
+        probed = true;
+        clientLeft = nb::WindowTable::instance().getProp(h, clients) > 0;
+        procedureBack = !nb::WindowTable::instance().hasProp(h, basZephContainer::ProcName(h));
+    });
+    delete c;
     c = nullptr;
+    ASSERT_TRUE(probed);
+    EXPECT_FALSE(clientLeft) << "the control is no client of WM_SIZE any more";
+    EXPECT_TRUE(procedureBack) << "the window's own procedure is back";
+    EXPECT_EQ(events.count(QStringLiteral("Resize")), 1) << "no event raised while it went";
 }
 
 TEST_F(ContainerControl, BadStoredValueEndsTheReadKeepingWhatCameBefore)

@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QTimer>
 #include "runtime/values/Rounding.h"
 
@@ -20,18 +21,33 @@ TEST_F(Layout, NoChildrenMovesNothingAndLoadsNoBar)
     EXPECT_TRUE(c->childOrder().isEmpty());
 }
 
+// A DejaVu Sans size whose text is `pixels` high, so the caption bar has
+// known numbers: 19 pixels give a bar of 285 + 30 twips ending at 330.
+QFont fontOfHeight(int pixels)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    for (int px = 6; px < 40; ++px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).height() == pixels)
+            break;
+    }
+    return f;
+}
+
 TEST_F(Layout, OneChildBelowTheCaptionBar)
 {
     make();
     QWidget* a = child(0, 0, 500, 500);
+    const QFont f = fontOfHeight(19);
+    ASSERT_EQ(QFontMetrics(f).height(), 19) << "no DejaVu Sans size is 19 pixels high";
+    c->setFont(f);
     c->setCaption(QStringLiteral("Messages"));
     c->setAutoSizeChildren(true);
-    const double cbb = c->CaptionBarBottom();
-    ASSERT_GT(cbb, 0);
+    ASSERT_EQ(c->CaptionBarBottom(), 330);
     EXPECT_EQ(X::Left(a), 50);
-    EXPECT_EQ(X::Width(a), c->ScaleWidth() - 100);
-    EXPECT_EQ(X::Top(a), nb::Rounding::roundHalfEven(50 + cbb));
-    EXPECT_EQ(X::Height(a), nb::Rounding::roundHalfEven(c->ScaleHeight() - 100 - cbb));
+    EXPECT_EQ(X::Width(a), 6000 - 100);
+    EXPECT_EQ(X::Top(a), 380);
+    EXPECT_EQ(X::Height(a), 3000 - 430);
 }
 
 TEST_F(Layout, TwoEvenStackedChildren)
@@ -134,6 +150,27 @@ TEST_F(Layout, SizeChangeDuringTheLayoutRestartsIt)
     EXPECT_EQ(X::Left(b), 50 + 3675 + 50);
 }
 
+// A container whose size changes at every step of its layout for a long
+// time (a host animating it) restarts the layout each time without using up
+// the stack, and ends laid out for its last size.
+TEST_F(Layout, SizeChangingAtEveryStepRestartsWithoutEnd)
+{
+    make();
+    QWidget* a = child(0, 0, 100, 100);
+    constexpr int kRounds = 60000;
+    int round = 0;
+    c->onProcessEvents = [&] {
+        if (round < kRounds) {
+            ++round;
+            c->resize(round % 2 ? 300 : 301, 200);
+        }
+    };
+    c->setAutoSizeChildren(true);
+    EXPECT_EQ(round, kRounds);
+    EXPECT_EQ(c->width(), 301);
+    EXPECT_EQ(X::Width(a), 301 * 15 - 100);
+}
+
 TEST_F(Layout, BarTagsNameNeighboursInPositionOrder)
 {
     make();
@@ -197,6 +234,7 @@ TEST_F(Layout, NestedTwoPaneWindowFollowsItsSize)
         b.set(QStringLiteral("caption"), caption);
         b.set(QStringLiteral("autosizechildren"), true);
         z->ReadProperties(b);
+        z->setFont(fontOfHeight(19)); // the caption bar ends at 330 twips
         z->show();
         auto* content = new QWidget(z);
         content->setAutoFillBackground(true);
@@ -217,7 +255,8 @@ TEST_F(Layout, NestedTwoPaneWindowFollowsItsSize)
         EXPECT_EQ(X::Top(bottom), 100 + each);
         EXPECT_EQ(X::Width(bottom), c->ScaleWidth() - 100);
         EXPECT_EQ(X::Left(list), 50);
-        EXPECT_EQ(X::Top(list), nb::Rounding::roundHalfEven(50 + top->CaptionBarBottom()));
+        EXPECT_EQ(X::Top(list), 380);
+        EXPECT_EQ(X::Height(list), X::Height(top) - 430);
         EXPECT_EQ(X::Width(body), nb::Rounding::roundHalfEven(bottom->ScaleWidth() - 100));
     }
     form->grab().save(QDir(nbtest::outputDir(QStringLiteral("container"))).filePath(QStringLiteral("two-pane.png")));

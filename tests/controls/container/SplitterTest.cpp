@@ -132,3 +132,30 @@ TEST_F(Splitter, BarNamingAnInvisibleChildResizesItAndTheOneBefore)
     for (PictureBox* p : c->splitterBars())
         EXPECT_FALSE(p->isVisible());
 }
+
+// Switching the splitter off in the middle of a drag ends the drag: the bar is
+// whole again, the control paints and lays out again, the release does nothing.
+TEST_F(Splitter, SwitchedOffDuringADragEndsTheDrag)
+{
+    stackTwo();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 1));
+    QTest::mouseMove(bar, QPoint(5, 21));
+    ASSERT_TRUE(c->splitterDragging());
+    c->setSplitter(false);
+    EXPECT_FALSE(c->splitterDragging());
+    EXPECT_FALSE(c->paintSuppressed());
+    EXPECT_TRUE(bar->mask().isEmpty() || bar->mask() == QRegion(bar->rect())) << "the hollow region is gone";
+    EXPECT_FALSE(bar->isVisible());
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 21));
+    EXPECT_EQ(X::Height(a), 1000) << "the release after the end moves nothing";
+    EXPECT_EQ(X::Top(b), 1075);
+
+    events.clear();
+    c->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.contains(QStringLiteral("Paint"))) << "painting came back";
+    X::setHeight(a, 500);
+    c->repaint();
+    EXPECT_EQ(X::Top(b), 575) << "the layout came back: B follows A's new length";
+    EXPECT_EQ(X::Height(b), 6000 - 575) << "the last child fills";
+}

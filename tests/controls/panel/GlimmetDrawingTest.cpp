@@ -1,33 +1,23 @@
 #include "GlimmetFixture.h"
+#include "tests/support/EdgeColours.h"
 #include <QImage>
 
 namespace {
 
-// Distinct colours for the roles the system's 3-D colours come from.
-const QColor Face(200, 200, 200);
-const QColor Highlight(255, 255, 255); // button highlight (Light)
-const QColor Light3D(230, 230, 230);   // 3-D light (Midlight)
-const QColor Shadow(128, 128, 128);    // button shadow (Dark)
-const QColor DarkShadow(20, 20, 20);   // 3-D dark shadow and window frame (Shadow)
+using namespace nbtest::EdgeColours;
 
 QPalette probePalette()
 {
-    QPalette pal;
-    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(g, QPalette::Button, Face);
-        pal.setColor(g, QPalette::Light, Highlight);
-        pal.setColor(g, QPalette::Midlight, Light3D);
-        pal.setColor(g, QPalette::Dark, Shadow);
-        pal.setColor(g, QPalette::Shadow, DarkShadow);
-        pal.setColor(g, QPalette::Base, Qt::white);
-    }
-    return pal;
+    return nbtest::edgePalette();
 }
 
 struct BorderCase {
     int style;
     // left/top outer, left/top inner, right/bottom outer, right/bottom inner
     QColor ltOuter, ltInner, rbOuter, rbInner;
+    // Just above the bottom-left corner: the second call's inner bottom line
+    // runs to the left edge, as the platform's edge painter draws it.
+    QColor aboveBottomLeft;
 };
 
 } // namespace
@@ -54,20 +44,21 @@ TEST_P(GlimmetBorder, EachStyleDrawsTheEdgeKindsInTheSystemColours)
     EXPECT_EQ(at(midX, h - 1), c.rbOuter) << "bottom outer";
     EXPECT_EQ(at(w - 2, midY), c.rbInner) << "right inner";
     EXPECT_EQ(at(midX, h - 2), c.rbInner) << "bottom inner";
+    EXPECT_EQ(at(0, h - 2), c.aboveBottomLeft) << "above the bottom-left corner";
     EXPECT_EQ(at(midX, midY), Face) << "surface";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, GlimmetBorder,
-    ::testing::Values(BorderCase{0, Face, Face, Face, Face},
-                      BorderCase{1, DarkShadow, Face, DarkShadow, Face},                 // flat mono frame
-                      BorderCase{2, Highlight, Face, DarkShadow, Face},                  // thin raised
-                      BorderCase{3, Light3D, Highlight, DarkShadow, Shadow},             // thick raised
-                      BorderCase{4, DarkShadow, Face, Highlight, Face},                  // thin inset
-                      BorderCase{5, Shadow, DarkShadow, Highlight, Light3D},             // thick inset
-                      BorderCase{6, Shadow, Highlight, Highlight, Shadow},               // etched
-                      BorderCase{7, Light3D, DarkShadow, DarkShadow, Light3D},           // bump
-                      BorderCase{8, Face, Face, Face, Face}, BorderCase{-1, Face, Face, Face, Face}));
+    ::testing::Values(BorderCase{0, Face, Face, Face, Face, Face},
+                      BorderCase{1, DarkShadow, Face, DarkShadow, Face, DarkShadow},          // flat mono frame
+                      BorderCase{2, Highlight, Face, DarkShadow, Face, Highlight},            // thin raised
+                      BorderCase{3, Light3D, Highlight, DarkShadow, Shadow, Shadow},          // thick raised
+                      BorderCase{4, DarkShadow, Face, Highlight, Face, DarkShadow},           // thin inset
+                      BorderCase{5, Shadow, DarkShadow, Highlight, Light3D, Light3D},         // thick inset
+                      BorderCase{6, Shadow, Highlight, Highlight, Shadow, Shadow},            // etched
+                      BorderCase{7, Light3D, DarkShadow, DarkShadow, Light3D, Light3D},       // bump
+                      BorderCase{8, Face, Face, Face, Face, Face}, BorderCase{-1, Face, Face, Face, Face, Face}));
 
 TEST_F(GlimmetFixture, ACaptionMovesTheTopLineFiveDownAndBlanksItBehindTheText)
 {
@@ -120,4 +111,30 @@ TEST_F(GlimmetFixture, TheFillAndTheMeterShowInTheirColours)
     EXPECT_EQ(QColor(img.pixel(5, 20)), QColor(Qt::red));
     EXPECT_EQ(QColor(img.pixel(3 + 8 * 19 + 2, 20)), QColor(Qt::blue));
     EXPECT_EQ(QColor(img.pixel(3 + 8 * 0 + 7, 20)), Face);
+}
+
+// A colour value that names nothing draws black, in the fill and the meter as
+// in the panel's own surface.
+TEST_F(GlimmetFixture, AColourNamingNothingDrawsBlack)
+{
+    newInstance();
+    panel->setPalette(probePalette());
+    panel->putBorderStyle(0);
+    for (uint32_t nothing : {0x80000063u, 0x01000000u, 0xFF123456u}) {
+        panel->putFloodColor(nothing);
+        panel->putFloodBackColor(nothing);
+        panel->putFloodType(1);
+        panel->putFloodPercent(50);
+        QImage img = panel->grab().toImage();
+        EXPECT_EQ(QColor(img.pixel(10, 20)), QColor(Qt::black)) << std::hex << nothing << ": the fill";
+        EXPECT_EQ(QColor(img.pixel(150, 20)), Face) << std::hex << nothing << ": beyond the fill";
+        panel->putFloodType(5);
+        img = panel->grab().toImage();
+        EXPECT_EQ(QColor(img.pixel(5, 20)), QColor(Qt::black)) << std::hex << nothing << ": a lit bar";
+        EXPECT_EQ(QColor(img.pixel(3 + 8 * 19 + 2, 20)), QColor(Qt::black)) << std::hex << nothing << ": an unlit bar";
+        panel->putFloodType(0);
+    }
+    panel->putBackColor(0x80000063u);
+    const QImage img = panel->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(90, 20)), QColor(Qt::black)) << "the surface";
 }

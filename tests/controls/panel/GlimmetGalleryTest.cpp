@@ -2,6 +2,7 @@
 // to the test output, for people to judge the look.
 #include "controls/panel/Glimmet.h"
 #include "controls/panel/frmAbout.h"
+#include "tests/support/EdgeColours.h"
 #include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QGridLayout>
@@ -25,6 +26,8 @@ TEST(GlimmetGallery, WritesTheLooksAsPictures)
     QWidget page;
     page.resize(820, 560);
     page.setAutoFillBackground(true);
+    page.setPalette(nbtest::edgePalette(page.palette()));
+    using namespace nbtest::EdgeColours;
     const char* styles[] = {"No Border", "Single", "Thin Raised", "Thick Raised", "Thin Inset", "Thick Inset", "Etched",
                             "Bump"};
     for (int s = 0; s < 8; ++s) {
@@ -75,7 +78,35 @@ TEST(GlimmetGallery, WritesTheLooksAsPictures)
     page.show();
 
     const QString file = QDir(nbtest::outputDir(QStringLiteral("panel"))).filePath(QStringLiteral("gallery.png"));
-    EXPECT_TRUE(page.grab().save(file));
+    const QImage shot = page.grab().toImage();
+    EXPECT_TRUE(shot.save(file));
+
+    // The frames of the first column (text panels at 10 + 60 * style, 190 x 50),
+    // probed where no text lies: half way down the left and right edges, and
+    // at a tenth of the width along the top and bottom edges.
+    struct Lines {
+        int style;
+        QColor leftOuter, leftInner, rightOuter, rightInner;
+    };
+    const Lines cases[] = {
+        {1, DarkShadow, Face, DarkShadow, Face},        // Single: a flat frame
+        {3, Light3D, Highlight, DarkShadow, Shadow},    // Thick Raised
+        {5, Shadow, DarkShadow, Highlight, Light3D},    // Thick Inset
+    };
+    for (const Lines& l : cases) {
+        const int top = 10 + l.style * 60;
+        auto at = [&](int x, int y) { return shot.pixelColor(10 + x, top + y); };
+        const char* name = styles[l.style];
+        EXPECT_EQ(at(0, 25), l.leftOuter) << name << " left outer";
+        EXPECT_EQ(at(1, 25), l.leftInner) << name << " left inner";
+        EXPECT_EQ(at(19, 0), l.leftOuter) << name << " top outer";
+        EXPECT_EQ(at(19, 1), l.leftInner) << name << " top inner";
+        EXPECT_EQ(at(189, 25), l.rightOuter) << name << " right outer";
+        EXPECT_EQ(at(188, 25), l.rightInner) << name << " right inner";
+        EXPECT_EQ(at(19, 49), l.rightOuter) << name << " bottom outer";
+        EXPECT_EQ(at(19, 48), l.rightInner) << name << " bottom inner";
+        EXPECT_EQ(at(4, 25), Face) << name << " inside";
+    }
 }
 
 TEST(GlimmetGallery, WritesTheAboutBoxAsAPicture)

@@ -317,3 +317,27 @@ TEST_P(GlimmetExtremeSize, PanelsTooSmallOrTooLargeForTheLayoutStillWork)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GlimmetExtremeSize,
                          ::testing::Values(QSize(1, 1), QSize(7, 5), QSize(30, 20), QSize(3000, 2500)));
+
+// The host's window may go while the about box is open (its form unloaded by
+// a timer, say): the box goes with it and ShowAbout returns, nothing is freed
+// twice (the sanitizer build reports a bad free).
+TEST(GlimmetAbout, TheHostWindowGoingWhileTheBoxIsOpenEndsTheBox)
+{
+    const int before = Glimmet::instances().count();
+    auto* host = new QWidget;
+    host->resize(300, 200);
+    auto* panel = new Glimmet(host);
+    panel->InitProperties();
+    host->show();
+    bool sawBox = false;
+    QTimer::singleShot(50, [&] {
+        sawBox = QApplication::activeModalWidget() != nullptr;
+        delete host;
+        host = nullptr;
+    });
+    panel->ShowAbout();
+    EXPECT_TRUE(sawBox);
+    EXPECT_EQ(host, nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(Glimmet::instances().count(), before);
+}

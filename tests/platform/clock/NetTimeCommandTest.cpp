@@ -113,20 +113,33 @@ TEST_F(FakeNet, AServerThatNeverAnswersIsGivenUpOn)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(FakeNet, SetIsStartedWithoutWaiting)
+TEST_F(FakeNet, ServerNamedTheWindowsWayIsAskedByItsHostName)
 {
-    const QString mark = dir.filePath(QStringLiteral("args"));
-    write("sleep 1; printf '%s|' \"$@\" > '" + mark.toUtf8() + ".tmp'; mv '" + mark.toUtf8() + ".tmp' '"
-          + mark.toUtf8() + "'\n");
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(nb::NetTimeCommand::startSetTime(QStringLiteral("srv;rm -rf x")));
-    EXPECT_LT(clock.elapsed(), 900);
-    while (!QFile::exists(mark) && clock.elapsed() < 10000)
-        QThread::msleep(20);
-    QFile f(mark);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("time|set|-S|srv;rm -rf x|"));
+    write("[ \"$3\" = -S ] && [ \"$4\" = ntserver ] && [ $# = 4 ] || exit 2\n"
+          "case \"$2\" in system) echo 020606152024.28 ;; zone) echo +0100 ;; *) exit 3 ;; esac\n");
+    for (const QString& typed : {QStringLiteral("\\\\ntserver"), QStringLiteral("\\ntserver"),
+                                 QStringLiteral("ntserver")}) {
+        QString error;
+        const auto utc = nb::NetTimeCommand::remoteUtc(typed, &error);
+        ASSERT_TRUE(utc.has_value()) << typed.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(*utc, QDateTime(QDate(2024, 2, 6), QTime(6, 15, 28), Qt::UTC));
+        EXPECT_TRUE(nb::NetTimeCommand::remoteTimeOfDay(typed, &error).has_value()) << typed.toStdString();
+    }
+}
+
+TEST_F(FakeNet, UnreadableOrImpossibleTimeIsNoInstant)
+{
+    const QString answer = dir.filePath(QStringLiteral("answer"));
+    write("cat '" + answer.toUtf8() + "'\n");
+    for (const QByteArray& said : {QByteArray("no server\n"), QByteArray("023106152024.28\n"), QByteArray("")}) {
+        QFile f(answer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(said);
+        f.close();
+        QString error;
+        EXPECT_FALSE(nb::NetTimeCommand::remoteUtc(QStringLiteral("s"), &error).has_value()) << said.constData();
+        EXPECT_FALSE(error.isEmpty());
+    }
 }
 
 TEST(NetTimeCommand, MissingProgramCannotStart)
@@ -135,7 +148,7 @@ TEST(NetTimeCommand, MissingProgramCannotStart)
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toUtf8());
     QString error;
-    EXPECT_FALSE(nb::NetTimeCommand::startSetTime(QStringLiteral("s"), &error));
+    EXPECT_FALSE(nb::NetTimeCommand::remoteUtc(QStringLiteral("s"), &error).has_value());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(nb::NetTimeCommand::remoteTimeOfDay(QStringLiteral("s"), &error).has_value());
     qputenv("PATH", old);
@@ -143,16 +156,3 @@ TEST(NetTimeCommand, MissingProgramCannotStart)
 
 } // namespace
 
-namespace {
-
-// The real clock is only read here; an unusable instant never reaches it.
-TEST(LinuxSystemClock, ReadsNowAndRefusesAnInvalidInstant)
-{
-    nb::LinuxSystemClock clock;
-    EXPECT_LE(qAbs(clock.currentUtc().secsTo(QDateTime::currentDateTimeUtc())), 1);
-    QString error;
-    EXPECT_FALSE(clock.setUtc(QDateTime(), &error));
-    EXPECT_FALSE(error.isEmpty());
-}
-
-} // namespace

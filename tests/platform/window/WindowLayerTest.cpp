@@ -9,6 +9,8 @@
 #include "platform/window/WindowStyle.h"
 #include "platform/window/WindowTable.h"
 
+#include "tests/support/EdgeColours.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,6 +18,7 @@
 #include <QResizeEvent>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -207,6 +210,81 @@ TEST(EdgePainter, EtchedFrameDrawsTwoRings)
     EXPECT_EQ(img.pixelColor(19, 5), QColor(Qt::yellow)) << "outer sunken: highlight bottom-right";
     EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::white));
 }
+
+namespace {
+const QColor kHighlight = nbtest::EdgeColours::Highlight,
+             kLight = nbtest::EdgeColours::Light3D, kShadow = nbtest::EdgeColours::Shadow,
+             kDark = nbtest::EdgeColours::DarkShadow, kWindow = nbtest::EdgeColours::Window, kPaper(0, 90, 0);
+
+constexpr int kLeftTop = EdgePainter::BfLeft | EdgePainter::BfTop;
+constexpr int kRightBottom = EdgePainter::BfRight | EdgePainter::BfBottom;
+
+struct EdgeCase {
+    const char* name;
+    int edge;
+    std::vector<int> calls; // the flags of each call, on the same 20 x 20 rectangle
+    std::vector<std::pair<QPoint, QColor>> probes;
+};
+} // namespace
+
+class EdgeProbes : public ::testing::TestWithParam<EdgeCase> {};
+
+// The one edge painter of both control libraries, probed on the sides and at
+// the corners where the calls overlap.
+TEST_P(EdgeProbes, EachPixelHasTheColourOfItsRing)
+{
+    const EdgeCase& c = GetParam();
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(kPaper);
+    {
+        QPainter p(&img);
+        for (int flags : c.calls)
+            EdgePainter::drawEdge(p, QRect(0, 0, 20, 20), c.edge, flags, nbtest::edgePalette());
+    }
+    for (const auto& [at, colour] : c.probes)
+        EXPECT_EQ(img.pixelColor(at), colour) << c.name << " at " << at.x() << "," << at.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, EdgeProbes,
+    ::testing::Values(
+        // Left and top, then right and bottom: the second call's rings run to
+        // the very edge where the first call drew nothing of its own.
+        EdgeCase{"raised in two calls", EdgePainter::EdgeRaised, {kLeftTop, kRightBottom},
+                 {{{0, 10}, kLight}, {{1, 10}, kHighlight}, {{10, 0}, kLight}, {{10, 1}, kHighlight},
+                  {{19, 10}, kDark}, {{18, 10}, kShadow}, {{10, 19}, kDark}, {{10, 18}, kShadow},
+                  {{0, 0}, kLight}, {{1, 1}, kHighlight}, {{0, 18}, kShadow}, {{0, 19}, kDark},
+                  {{18, 0}, kShadow}, {{19, 0}, kDark}, {{1, 17}, kHighlight}, {{10, 10}, kPaper}}},
+        EdgeCase{"sunken in two calls", EdgePainter::EdgeSunken, {kLeftTop, kRightBottom},
+                 {{{0, 10}, kShadow}, {{1, 10}, kDark}, {{19, 10}, kHighlight}, {{18, 10}, kLight},
+                  {{0, 18}, kLight}, {{18, 0}, kLight}, {{0, 19}, kHighlight}, {{10, 10}, kPaper}}},
+        // One call on all sides: the inner ring lies inside the outer on every side.
+        EdgeCase{"raised all round", EdgePainter::EdgeRaised, {EdgePainter::BfRect},
+                 {{{0, 18}, kLight}, {{1, 18}, kShadow}, {{18, 1}, kShadow}, {{1, 1}, kHighlight},
+                  {{0, 19}, kDark}, {{19, 0}, kDark}, {{10, 10}, kPaper}}},
+        EdgeCase{"flat frame", EdgePainter::BdrRaisedOuter, {EdgePainter::BfRect | EdgePainter::BfMono},
+                 {{{0, 10}, kDark}, {{19, 10}, kDark}, {{10, 0}, kDark}, {{10, 19}, kDark}, {{1, 10}, kPaper},
+                  {{18, 18}, kPaper}}},
+        EdgeCase{"flat frame with its inner ring", EdgePainter::EdgeRaised, {EdgePainter::BfRect | EdgePainter::BfMono},
+                 {{{0, 10}, kDark}, {{1, 10}, kWindow}, {{18, 10}, kWindow}, {{2, 10}, kPaper}}},
+        // A ring without its partner takes the outer place.
+        EdgeCase{"thin raised", EdgePainter::BdrRaisedInner, {kLeftTop},
+                 {{{0, 10}, kHighlight}, {{10, 0}, kHighlight}, {{1, 10}, kPaper}, {{19, 10}, kPaper}}},
+        EdgeCase{"thin inset", EdgePainter::BdrSunkenInner, {kLeftTop},
+                 {{{0, 10}, kDark}, {{1, 10}, kPaper}}},
+        EdgeCase{"thin raised outer", EdgePainter::BdrRaisedOuter, {kRightBottom},
+                 {{{19, 10}, kDark}, {{10, 19}, kDark}, {{0, 10}, kPaper}, {{18, 10}, kPaper}}},
+        EdgeCase{"etched", EdgePainter::EdgeEtched, {kLeftTop, kRightBottom},
+                 {{{0, 10}, kShadow}, {{1, 10}, kHighlight}, {{19, 10}, kHighlight}, {{18, 10}, kShadow}}},
+        EdgeCase{"bump", EdgePainter::EdgeBump, {kLeftTop, kRightBottom},
+                 {{{0, 10}, kLight}, {{1, 10}, kDark}, {{19, 10}, kDark}, {{18, 10}, kLight}}}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (ch == ' ')
+                ch = '_';
+        return n;
+    });
 
 struct TranslationCase {
     const char* name;

@@ -16,7 +16,8 @@ SampleControl::SampleControl(QWidget* parent) : nb::Control(parent), m_alive(ins
         });
     members().addMethod(BumpId, QStringLiteral("Bump"), [this](QVariantList&) {
         QVariantList args{QVariant::fromValue<qint16>(m_value)};
-        RaiseEvent(ChangedEvent, QStringLiteral("Changed"), args);
+        if (!RaiseEvent(ChangedEvent, QStringLiteral("Changed"), args))
+            return QVariant();
         m_value = nb::DispatchValue::toInt16(args.value(0));
         return QVariant();
     });

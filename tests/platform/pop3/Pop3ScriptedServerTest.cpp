@@ -80,6 +80,19 @@ TEST_F(Pop3ScriptedTest, ANewMessageIsDownloadedOnceForAllItsValues)
     EXPECT_FALSE(server.receivedCommand("RETR 1"));
 }
 
+// Header words that are not well formed are shown as written; a body keeps
+// its lenient decoding (junk in Base64 is skipped).
+TEST_F(Pop3ScriptedTest, ABrokenEncodedWordIsShownAsWrittenWhileTheBodyIsReadLeniently)
+{
+    server.messages = {"From: =?utf-8?B?#no*base64?= <al@example.org>\r\nSubject: =?utf-8?Q?caf=ZZ?= and "
+                       "=?utf-8?Q?caf=C3=A9?=\r\nContent-Transfer-Encoding: base64\r\n\r\nSGVs\r\nbG8g*d29y\r\nbGQ=\r\n"};
+    client.logIn();
+    EXPECT_EQ(readMessage(1), "=?utf-8?Q?caf=ZZ?= and caf\u00e9");
+    EXPECT_EQ(client.sender(), "=?utf-8?B?#no*base64?= <al@example.org>");
+    EXPECT_EQ(client.body(), "Hello world");
+    EXPECT_EQ(client.resultCode(), 0);
+}
+
 TEST_F(Pop3ScriptedTest, SizeAloneComesFromTheListing)
 {
     client.logIn();

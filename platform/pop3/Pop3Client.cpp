@@ -3,6 +3,7 @@
 #include "platform/pop3/EncodedWords.h"
 #include "platform/pop3/MailDate.h"
 #include "platform/pop3/MimeMessageReader.h"
+#include "platform/pop3/ReplyLimits.h"
 #include "platform/pop3/ServerAddress.h"
 
 #include <QCryptographicHash>
@@ -75,11 +76,46 @@ int32_t Pop3Client::resultCode() const { return m_result; }
 QString Pop3Client::lastError() const { return m_error; }
 bool Pop3Client::isEncrypted() const { return m_conn.isEncrypted(); }
 
+namespace {
+// Letters and digits only, case folded: an echo of the password survives a
+// server that upper-cases it or splits it with blanks or punctuation.
+QString folded(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber())
+            out += c.toCaseFolded();
+    }
+    return out;
+}
+
+// Control characters of a server's text (a greeting of noise) as '?'.
+QString printable(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    }
+    return text;
+}
+} // namespace
+
 QString Pop3Client::redacted(const QString& text) const
 {
+    if (m_password.isEmpty())
+        return text;
     QString t = text;
-    if (!m_password.isEmpty())
-        t.replace(m_password, QStringLiteral("********"));
+    t.replace(m_password, QStringLiteral("********"), Qt::CaseInsensitive);
+    const QString secret = folded(m_password);
+    if (!secret.isEmpty() && folded(t).contains(secret)) {
+        // Where the pieces are cannot be told; the server's words go, the
+        // part before them (what failed) stays.
+        const qsizetype colon = t.indexOf(QLatin1String(": "));
+        return (colon > 0 ? t.left(colon) : QStringLiteral("The server refused"))
+               + QStringLiteral(" (the server's answer held the password and is not shown)");
+    }
     return t;
 }
 
@@ -100,6 +136,7 @@ void Pop3Client::resetSession()
     m_count = -1;
     m_uidlState = Listing::Unknown;
     m_uidls.clear();
+    m_uidlLines = 0;
     m_sizeState = Listing::Unknown;
     m_sizes.clear();
     m_headerIds.clear();
@@ -139,7 +176,7 @@ Pop3Result Pop3Client::command(const QByteArray& line, QByteArray* reply)
     }
     m_conn.close();
     m_loggedIn = false;
-    setResult(Pop3ProtocolError, QStringLiteral("Not a POP3 answer: %1").arg(QString::fromLatin1(status.left(80))));
+    setResult(Pop3ProtocolError, QStringLiteral("Not a POP3 answer: \"%1\"").arg(printable(status.left(80))));
     return Pop3ProtocolError;
 }
 
@@ -162,10 +199,12 @@ Pop3Result Pop3Client::readCapabilities()
         return Pop3Ok; // an RFC 1939 server without CAPA
     if (r != Pop3Ok)
         return r;
-    const Pop3Result body = m_conn.readMultiLine([this](QByteArrayView l) {
-        if (m_capabilities.size() < 200)
-            m_capabilities.append(l.trimmed().toByteArray());
-    });
+    const Pop3Result body = m_conn.readMultiLine(
+        [this](QByteArrayView l) {
+            if (m_capabilities.size() < 200)
+                m_capabilities.append(l.trimmed().toByteArray());
+        },
+        ReplyLimits::Capabilities);
     if (body != Pop3Ok)
         return lost(body);
     m_capaAnswered = true;
@@ -228,10 +267,16 @@ void Pop3Client::logIn()
         lost(r);
         return;
     }
+    if (greeting.startsWith("-ERR")) {
+        m_conn.close();
+        setResult(Pop3ServerError,
+                  QStringLiteral("The server refused the session: %1").arg(printable(greeting.mid(4, 200).trimmed())));
+        return;
+    }
     if (!greeting.startsWith("+OK")) {
         m_conn.close();
-        setResult(Pop3ServerError, QStringLiteral("The server refused the session: %1")
-                                       .arg(QString::fromUtf8(greeting.left(200))));
+        setResult(Pop3ProtocolError, QStringLiteral("Not a POP3 server: it greeted with \"%1\"")
+                                         .arg(printable(greeting.left(80))));
         return;
     }
     if ((r = readCapabilities()) != Pop3Ok)
@@ -351,6 +396,36 @@ int Pop3Client::parsedNumber()
     return m_parsed;
 }
 
+template <typename T>
+Pop3Result Pop3Client::readListing(QHash<int, T>& values, qint64& lines,
+                                   const std::function<bool(QByteArrayView, T&)>& parse)
+{
+    const qint64 highest = std::min<qint64>(m_count, ReplyLimits::HighestNumber);
+    QHash<int, T> read;
+    qint64 seen = 0;
+    const Pop3Result r = m_conn.readMultiLine(
+        [&](QByteArrayView l) {
+            ++seen;
+            const qsizetype sp = l.indexOf(' ');
+            if (sp <= 0)
+                return;
+            bool ok = false;
+            const long long n = l.first(sp).toLongLong(&ok);
+            // Numbers that cannot be asked for are read past, not kept.
+            if (!ok || n < 1 || n > highest)
+                return;
+            T value;
+            if (parse(l.sliced(sp + 1).trimmed(), value))
+                read.insert(static_cast<int>(n), std::move(value));
+        },
+        ReplyLimits::listing(m_count));
+    if (r != Pop3Ok)
+        return lost(r);
+    values = std::move(read);
+    lines = seen;
+    return Pop3Ok;
+}
+
 Pop3Result Pop3Client::ensureUidls()
 {
     if (m_uidlState != Listing::Unknown)
@@ -368,21 +443,15 @@ Pop3Result Pop3Client::ensureUidls()
     }
     if (r != Pop3Ok)
         return r;
-    // Numbers beyond the count are ignored: the lists are indexed by them.
-    QList<QString> ids(std::max(m_count, 0) + 1);
-    r = m_conn.readMultiLine([&ids](QByteArrayView l) {
-        const qsizetype sp = l.indexOf(' ');
-        if (sp <= 0)
-            return;
-        bool ok = false;
-        const long long n = l.first(sp).toLongLong(&ok);
-        if (!ok || n < 1 || n >= ids.size())
-            return;
-        ids[n] = QString::fromLatin1(l.sliced(sp + 1).trimmed());
+    r = readListing<QString>(m_uidls, m_uidlLines, [](QByteArrayView id, QString& value) {
+        // An ID has at most 70 characters; one far longer is not an ID.
+        if (id.isEmpty() || id.size() > 255)
+            return false;
+        value = QString::fromLatin1(id);
+        return true;
     });
     if (r != Pop3Ok)
-        return lost(r);
-    m_uidls = std::move(ids);
+        return r;
     m_uidlState = Listing::Have;
     return Pop3Ok;
 }
@@ -400,23 +469,23 @@ Pop3Result Pop3Client::ensureSizes()
     }
     if (r != Pop3Ok)
         return r;
-    QList<qint64> sizes(std::max(m_count, 0) + 1, -1);
-    r = m_conn.readMultiLine([&sizes](QByteArrayView l) {
-        const qsizetype sp = l.indexOf(' ');
-        if (sp <= 0)
-            return;
-        bool okN = false, okS = false;
-        const long long n = l.first(sp).toLongLong(&okN);
-        const long long s = l.sliced(sp + 1).trimmed().toLongLong(&okS);
-        if (!okN || !okS || n < 1 || n >= sizes.size() || s < 0)
-            return;
-        sizes[n] = s;
+    qint64 lines = 0;
+    r = readListing<qint64>(m_sizes, lines, [](QByteArrayView text, qint64& value) {
+        bool ok = false;
+        value = text.toLongLong(&ok);
+        return ok && value >= 0;
     });
     if (r != Pop3Ok)
-        return lost(r);
-    m_sizes = std::move(sizes);
+        return r;
     m_sizeState = Listing::Have;
     return Pop3Ok;
+}
+
+qint64 Pop3Client::messageBound(int n)
+{
+    if (ensureSizes() != Pop3Ok)
+        return -1;
+    return ReplyLimits::message(m_sizes.value(n, -1));
 }
 
 Pop3Result Pop3Client::ensureFetched(int n)
@@ -426,6 +495,9 @@ Pop3Result Pop3Client::ensureFetched(int n)
     m_fetched = Fetched();
     if (!sessionUsable())
         return Pop3NotConnected;
+    const qint64 bound = messageBound(n);
+    if (bound < 0)
+        return static_cast<Pop3Result>(m_result);
     QByteArray reply;
     Pop3Result r = command("RETR " + QByteArray::number(n), &reply);
     if (r == Pop3ServerError) {
@@ -435,7 +507,7 @@ Pop3Result Pop3Client::ensureFetched(int n)
     if (r != Pop3Ok)
         return r;
     MimeMessageReader reader;
-    r = m_conn.readMultiLine([&reader](QByteArrayView l) { reader.addLine(l); });
+    r = m_conn.readMultiLine([&reader](QByteArrayView l) { reader.addLine(l); }, bound);
     if (r != Pop3Ok) {
         lost(r);
         setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
@@ -465,11 +537,14 @@ Pop3Result Pop3Client::headerMessageId(int n, QString& id)
         return Pop3NotConnected;
     if (!m_topRefused) {
         // The header alone, not the message.
+        const qint64 bound = messageBound(n);
+        if (bound < 0)
+            return static_cast<Pop3Result>(m_result);
         QByteArray reply;
         Pop3Result r = command("TOP " + QByteArray::number(n) + " 0", &reply);
         if (r == Pop3Ok) {
             MimeMessageReader reader;
-            r = m_conn.readMultiLine([&reader](QByteArrayView l) { reader.addLine(l); });
+            r = m_conn.readMultiLine([&reader](QByteArrayView l) { reader.addLine(l); }, bound);
             if (r != Pop3Ok)
                 return lost(r);
             id = QString::fromLatin1(reader.header("Message-ID"));
@@ -497,9 +572,18 @@ QString Pop3Client::messageId()
         return {};
     if (ensureUidls() != Pop3Ok)
         return {};
-    if (m_uidlState == Listing::Have && n < m_uidls.size() && !m_uidls.at(n).isEmpty()) {
-        setResult(Pop3Ok);
-        return m_uidls.at(n);
+    if (m_uidlState == Listing::Have) {
+        if (const auto it = m_uidls.constFind(n); it != m_uidls.cend()) {
+            setResult(Pop3Ok);
+            return *it;
+        }
+        // We never delete, so the listing has a line for every message: a
+        // number past its lines is past the mailbox's end, whatever STAT said.
+        if (n > m_uidlLines) {
+            setResult(Pop3NoSuchMessage,
+                      QStringLiteral("Message %1 is not in the server's listing of %2").arg(n).arg(m_uidlLines));
+            return {};
+        }
     }
     QString id;
     if (headerMessageId(n, id) != Pop3Ok)
@@ -561,9 +645,9 @@ int64_t Pop3Client::size()
     }
     if (ensureSizes() != Pop3Ok)
         return 0;
-    if (m_sizeState == Listing::Have && n < m_sizes.size() && m_sizes.at(n) >= 0) {
+    if (const auto it = m_sizes.constFind(n); it != m_sizes.cend()) {
         setResult(Pop3Ok);
-        return m_sizes.at(n);
+        return *it;
     }
     if (ensureFetched(n) != Pop3Ok)
         return 0;

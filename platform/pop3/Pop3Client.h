@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <functional>
 
 namespace nb {
 
@@ -82,6 +83,12 @@ private:
     Pop3Result ensureUidls();
     Pop3Result ensureSizes();
     Pop3Result ensureFetched(int n);
+    // The bound of a RETR or TOP reply for message n (LIST asked first).
+    qint64 messageBound(int n);
+    // Reads a listing ("n value" lines) into values, for numbers 1..count.
+    template <typename T>
+    Pop3Result readListing(QHash<int, T>& values, qint64& lines,
+                           const std::function<bool(QByteArrayView, T&)>& parse);
     Pop3Result headerMessageId(int n, QString& id);
     bool hasCapability(QByteArrayView name) const;
     // The number whose values the getters give, or 0 with the result set.
@@ -105,9 +112,12 @@ private:
     bool m_capaAnswered = false;
     int32_t m_count = -1;
     Listing m_uidlState = Listing::Unknown;
-    QList<QString> m_uidls; // by message number
+    // By message number, only for numbers that can be asked for; they grow
+    // with the lines that arrive, whatever count the server claimed.
+    QHash<int, QString> m_uidls;
+    qint64 m_uidlLines = 0; // lines of the UIDL listing, well formed or not
     Listing m_sizeState = Listing::Unknown;
-    QList<qint64> m_sizes;  // by message number, -1 unknown
+    QHash<int, qint64> m_sizes;
     QHash<int, QString> m_headerIds;
     bool m_topRefused = false;
     int m_retrieved = 0;

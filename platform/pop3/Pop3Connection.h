@@ -39,6 +39,8 @@ public:
     bool isEncrypted() const;
 
     Pop3Result writeLine(const QByteArray& line);
+    // Several commands in one write, for a server that takes them so.
+    Pop3Result writeLines(const QList<QByteArray>& lines);
     // The next line without its line end (CRLF or a bare LF).
     Pop3Result readLine(QByteArray& line);
     // Reads a multi-line body up to its "." line, handing each line

@@ -387,6 +387,9 @@ void Pop3Client::addListLine(QList<qint64>& sizes, QByteArrayView l)
 Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabilities)
 {
     QList<Batched> batch;
+    // Asked for as the server said before the log-in; its fresh list comes in
+    // the same round trip.
+    const bool uidl = hasCapability("UIDL");
     if (askCapabilities) {
         m_capabilities.clear();
         m_capaAnswered = false;
@@ -427,7 +430,7 @@ Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabi
                   {}});
     QList<QString> ids;
     bool idsTaken = false;
-    if (hasCapability("UIDL")) {
+    if (uidl) {
         batch.append({"UIDL", true,
                       [&](bool ok, const QByteArray&) {
                           // Refused before the log-in went through says nothing.
@@ -954,7 +957,14 @@ void Pop3Client::quit()
         setResult(Pop3NotConnected, QStringLiteral("No open mailbox"));
         return;
     }
-    const Pop3Result r = m_loggedIn ? command("QUIT") : Pop3Ok;
+    // Nothing was deleted, so the answer to QUIT changes nothing: a server
+    // that takes commands without waiting gets it and the connection closes
+    // behind it (the line is out before the socket goes), a round trip less.
+    Pop3Result r = Pop3Ok;
+    if (m_loggedIn && pipelining())
+        r = m_conn.writeLine("QUIT");
+    else if (m_loggedIn)
+        r = command("QUIT");
     resetSession();
     if (r == Pop3Ok || r == Pop3ServerError)
         setResult(Pop3Ok);

@@ -358,10 +358,9 @@ TEST_F(Pop3DovecotTest, ARecheckIsOneRoundTripAfterTheTlsHandshake)
     client.quit();
     ASSERT_EQ(ids.size(), 30);
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30);
-    // CAPA, STLS, two for the TLS handshake, then log-in, STAT and UIDL
-    // together, and QUIT; one more where the server's session ticket splits
-    // the handshake's last flight from the batch.
-    EXPECT_LE(relay.roundTrips(), 7);
+    // CAPA, STLS, two for the TLS handshake (log-in, STAT and UIDL go out
+    // together behind its last flight), and QUIT.
+    EXPECT_LE(relay.roundTrips(), 5);
 }
 
 TEST_F(Pop3DovecotTest, PrefetchedMessagesComeInBatchesWithTheSameValues)

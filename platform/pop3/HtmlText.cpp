@@ -87,8 +87,17 @@ QString HtmlText::toPlainText(const QString& html)
             continue;
         }
         if (c == u'&') {
-            const qsizetype semi = html.indexOf(u';', i + 1);
-            if (semi > i + 1 && semi - i <= 12) {
+            // A reference is short: looking further for its ';' would make a
+            // text of many '&' quadratic.
+            constexpr qsizetype longestReference = 12;
+            qsizetype semi = -1;
+            for (qsizetype k = i + 1; k < n && k - i <= longestReference; ++k) {
+                if (html.at(k) == u';') {
+                    semi = k;
+                    break;
+                }
+            }
+            if (semi > i + 1) {
                 const QString ref = html.mid(i + 1, semi - i - 1);
                 bool ok = false;
                 char32_t cp = 0;

@@ -3,6 +3,7 @@
 #include "platform/pop3/EncodedWords.h"
 #include "platform/pop3/MailDate.h"
 #include "platform/pop3/MimeMessageReader.h"
+#include "platform/pop3/ReplyLimits.h"
 #include "platform/pop3/ServerAddress.h"
 
 #include <QCryptographicHash>
@@ -58,6 +59,33 @@ struct Pop3Client::Download
 };
 
 namespace {
+// One "n value" line of a listing into read, for numbers 1..highest.
+template <typename T>
+void takeListingLine(QByteArrayView l, qint64 highest, QHash<int, T>& read,
+                     const std::function<bool(QByteArrayView, T&)>& parse)
+{
+    const qsizetype sp = l.indexOf(' ');
+    if (sp <= 0)
+        return;
+    bool ok = false;
+    const long long n = l.first(sp).toLongLong(&ok);
+    // Numbers that cannot be asked for are read past, not kept.
+    if (!ok || n < 1 || n > highest)
+        return;
+    T value;
+    if (parse(l.sliced(sp + 1).trimmed(), value))
+        read.insert(static_cast<int>(n), std::move(value));
+}
+
+bool uidValue(QByteArrayView id, QString& value)
+{
+    // An ID has at most 70 characters; one far longer is not an ID.
+    if (id.isEmpty() || id.size() > 255)
+        return false;
+    value = QString::fromLatin1(id);
+    return true;
+}
+
 bool hasLineBreakOrNul(const QString& s)
 {
     return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
@@ -96,11 +124,46 @@ int32_t Pop3Client::resultCode() const { return m_result; }
 QString Pop3Client::lastError() const { return m_error; }
 bool Pop3Client::isEncrypted() const { return m_conn.isEncrypted(); }
 
+namespace {
+// Letters and digits only, case folded: an echo of the password survives a
+// server that upper-cases it or splits it with blanks or punctuation.
+QString folded(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber())
+            out += c.toCaseFolded();
+    }
+    return out;
+}
+
+// Control characters of a server's text (a greeting of noise) as '?'.
+QString printable(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    }
+    return text;
+}
+} // namespace
+
 QString Pop3Client::redacted(const QString& text) const
 {
+    if (m_password.isEmpty())
+        return text;
     QString t = text;
-    if (!m_password.isEmpty())
-        t.replace(m_password, QStringLiteral("********"));
+    t.replace(m_password, QStringLiteral("********"), Qt::CaseInsensitive);
+    const QString secret = folded(m_password);
+    if (!secret.isEmpty() && folded(t).contains(secret)) {
+        // Where the pieces are cannot be told; the server's words go, the
+        // part before them (what failed) stays.
+        const qsizetype colon = t.indexOf(QLatin1String(": "));
+        return (colon > 0 ? t.left(colon) : QStringLiteral("The server refused"))
+               + QStringLiteral(" (the server's answer held the password and is not shown)");
+    }
     return t;
 }
 
@@ -121,6 +184,7 @@ void Pop3Client::resetSession()
     m_count = -1;
     m_uidlState = Listing::Unknown;
     m_uidls.clear();
+    m_uidlLines = 0;
     m_sizeState = Listing::Unknown;
     m_sizes.clear();
     m_headerIds.clear();
@@ -164,7 +228,7 @@ Pop3Result Pop3Client::command(const QByteArray& line, QByteArray* reply)
     }
     m_conn.close();
     m_loggedIn = false;
-    setResult(Pop3ProtocolError, QStringLiteral("Not a POP3 answer: %1").arg(QString::fromLatin1(status.left(80))));
+    setResult(Pop3ProtocolError, QStringLiteral("Not a POP3 answer: \"%1\"").arg(printable(status.left(80))));
     return Pop3ProtocolError;
 }
 
@@ -187,10 +251,12 @@ Pop3Result Pop3Client::readCapabilities()
         return Pop3Ok; // an RFC 1939 server without CAPA
     if (r != Pop3Ok)
         return r;
-    const Pop3Result body = m_conn.readMultiLine([this](QByteArrayView l) {
-        if (m_capabilities.size() < 200)
-            m_capabilities.append(l.trimmed().toByteArray());
-    });
+    const Pop3Result body = m_conn.readMultiLine(
+        [this](QByteArrayView l) {
+            if (m_capabilities.size() < 200)
+                m_capabilities.append(l.trimmed().toByteArray());
+        },
+        ReplyLimits::Capabilities);
     if (body != Pop3Ok)
         return lost(body);
     m_capaAnswered = true;
@@ -266,10 +332,16 @@ void Pop3Client::logIn()
         lost(r);
         return;
     }
+    if (greeting.startsWith("-ERR")) {
+        m_conn.close();
+        setResult(Pop3ServerError,
+                  QStringLiteral("The server refused the session: %1").arg(printable(greeting.mid(4, 200).trimmed())));
+        return;
+    }
     if (!greeting.startsWith("+OK")) {
         m_conn.close();
-        setResult(Pop3ServerError, QStringLiteral("The server refused the session: %1")
-                                       .arg(QString::fromUtf8(greeting.left(200))));
+        setResult(Pop3ProtocolError, QStringLiteral("Not a POP3 server: it greeted with \"%1\"")
+                                         .arg(printable(greeting.left(80))));
         return;
     }
     if ((r = readCapabilities()) != Pop3Ok)
@@ -331,7 +403,11 @@ Pop3Result Pop3Client::sendBatch(const QList<Batched>& batch)
     Pop3Result r = m_conn.writeLines(lines);
     if (r != Pop3Ok)
         return lost(r);
-    for (const Batched& b : batch) {
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const Batched& b = batch.at(i);
+        // Each reply has its own deadline, from the end of the one before.
+        if (i > 0)
+            m_conn.startReply();
         QByteArray status;
         r = m_conn.readLine(status);
         if (r != Pop3Ok)
@@ -347,41 +423,17 @@ Pop3Result Pop3Client::sendBatch(const QList<Batched>& batch)
         if (b.onStatus)
             b.onStatus(ok, status.mid(ok ? 3 : 4).trimmed());
         if (ok && b.multiLine) {
-            r = m_conn.readMultiLine([&b](QByteArrayView l) {
-                if (b.onLine)
-                    b.onLine(l);
-            });
+            r = m_conn.readMultiLine(
+                [&b](QByteArrayView l) {
+                    if (b.onLine)
+                        b.onLine(l);
+                },
+                b.bound ? b.bound() : ReplyLimits::UnlistedMessage);
             if (r != Pop3Ok)
                 return lost(r);
         }
     }
     return Pop3Ok;
-}
-
-void Pop3Client::addUidlLine(QList<QString>& ids, QByteArrayView l) const
-{
-    // Numbers beyond the count are ignored: the lists are indexed by them.
-    const qsizetype sp = l.indexOf(' ');
-    if (sp <= 0)
-        return;
-    bool ok = false;
-    const long long n = l.first(sp).toLongLong(&ok);
-    if (!ok || n < 1 || n >= ids.size())
-        return;
-    ids[n] = QString::fromLatin1(l.sliced(sp + 1).trimmed());
-}
-
-void Pop3Client::addListLine(QList<qint64>& sizes, QByteArrayView l)
-{
-    const qsizetype sp = l.indexOf(' ');
-    if (sp <= 0)
-        return;
-    bool okN = false, okS = false;
-    const long long n = l.first(sp).toLongLong(&okN);
-    const long long s = l.sliced(sp + 1).trimmed().toLongLong(&okS);
-    if (!okN || !okS || n < 1 || n >= sizes.size() || s < 0)
-        return;
-    sizes[n] = s;
 }
 
 Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabilities)
@@ -397,7 +449,8 @@ Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabi
                       [this](QByteArrayView l) {
                           if (m_capabilities.size() < 200)
                               m_capabilities.append(l.trimmed().toByteArray());
-                      }});
+                      },
+                      [] { return ReplyLimits::Capabilities; }});
     }
     const QByteArray apopLine = apopCommand(greeting);
     const bool apop = !apopLine.isEmpty();
@@ -412,10 +465,10 @@ Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabi
         };
     };
     if (apop) {
-        batch.append({apopLine, false, authStep(true), {}});
+        batch.append({apopLine, false, authStep(true), {}, {}});
     } else {
-        batch.append({"USER " + m_user.toUtf8(), false, authStep(false), {}});
-        batch.append({"PASS " + m_password.toUtf8(), false, authStep(true), {}});
+        batch.append({"USER " + m_user.toUtf8(), false, authStep(false), {}, {}});
+        batch.append({"PASS " + m_password.toUtf8(), false, authStep(true), {}, {}});
     }
     batch.append({"STAT", false,
                   [&](bool ok, const QByteArray& reply) {
@@ -427,8 +480,10 @@ Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabi
                       if (read && n >= 0)
                           m_count = static_cast<int32_t>(std::min<long long>(n, INT32_MAX));
                   },
+                  {},
                   {}});
-    QList<QString> ids;
+    QHash<int, QString> ids;
+    qint64 idLines = 0;
     bool idsTaken = false;
     if (uidl) {
         batch.append({"UIDL", true,
@@ -440,21 +495,22 @@ Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabi
                               m_uidlState = Listing::Unsupported;
                               return;
                           }
-                          if (m_count >= 0) {
-                              ids.resize(m_count + 1);
-                              idsTaken = true;
-                          }
+                          idsTaken = m_count >= 0;
                       },
                       [&](QByteArrayView l) {
+                          ++idLines;
                           if (idsTaken)
-                              addUidlLine(ids, l);
-                      }});
+                              takeListingLine<QString>(
+                                  l, std::min<qint64>(m_count, ReplyLimits::HighestNumber), ids, uidValue);
+                      },
+                      [this] { return ReplyLimits::listing(m_count); }});
     }
     const Pop3Result r = sendBatch(batch);
     if (r != Pop3Ok)
         return r;
     if (idsTaken) {
         m_uidls = std::move(ids);
+        m_uidlLines = idLines;
         m_uidlState = Listing::Have;
     }
     if (authOk)
@@ -558,6 +614,27 @@ int Pop3Client::parsedNumber()
     return m_parsed;
 }
 
+
+template <typename T>
+Pop3Result Pop3Client::readListing(QHash<int, T>& values, qint64& lines,
+                                   const std::function<bool(QByteArrayView, T&)>& parse)
+{
+    const qint64 highest = std::min<qint64>(m_count, ReplyLimits::HighestNumber);
+    QHash<int, T> read;
+    qint64 seen = 0;
+    const Pop3Result r = m_conn.readMultiLine(
+        [&](QByteArrayView l) {
+            ++seen;
+            takeListingLine(l, highest, read, parse);
+        },
+        ReplyLimits::listing(m_count));
+    if (r != Pop3Ok)
+        return lost(r);
+    values = std::move(read);
+    lines = seen;
+    return Pop3Ok;
+}
+
 Pop3Result Pop3Client::ensureUidls()
 {
     if (m_uidlState != Listing::Unknown)
@@ -575,11 +652,9 @@ Pop3Result Pop3Client::ensureUidls()
     }
     if (r != Pop3Ok)
         return r;
-    QList<QString> ids(std::max(m_count, 0) + 1);
-    r = m_conn.readMultiLine([&](QByteArrayView l) { addUidlLine(ids, l); });
+    r = readListing<QString>(m_uidls, m_uidlLines, uidValue);
     if (r != Pop3Ok)
-        return lost(r);
-    m_uidls = std::move(ids);
+        return r;
     m_uidlState = Listing::Have;
     return Pop3Ok;
 }
@@ -597,11 +672,14 @@ Pop3Result Pop3Client::ensureSizes()
     }
     if (r != Pop3Ok)
         return r;
-    QList<qint64> sizes(std::max(m_count, 0) + 1, -1);
-    r = m_conn.readMultiLine([&sizes](QByteArrayView l) { addListLine(sizes, l); });
+    qint64 lines = 0;
+    r = readListing<qint64>(m_sizes, lines, [](QByteArrayView text, qint64& value) {
+        bool ok = false;
+        value = text.toLongLong(&ok);
+        return ok && value >= 0;
+    });
     if (r != Pop3Ok)
-        return lost(r);
-    m_sizes = std::move(sizes);
+        return r;
     m_sizeState = Listing::Have;
     return Pop3Ok;
 }
@@ -637,8 +715,8 @@ qint64 Pop3Client::listedSize(int n) const
 {
     if (const auto it = m_listed.constFind(n); it != m_listed.cend())
         return *it;
-    if (m_sizeState == Listing::Have && n < m_sizes.size())
-        return m_sizes.at(n);
+    if (m_sizeState == Listing::Have)
+        return m_sizes.value(n, -1);
     return -1;
 }
 
@@ -654,6 +732,9 @@ bool Pop3Client::wantsWhole(int n)
 
 Pop3Result Pop3Client::fetchOne(int n)
 {
+    const qint64 bound = messageBound(n);
+    if (bound < 0)
+        return static_cast<Pop3Result>(m_result);
     QByteArray reply;
     Pop3Result r = Pop3Ok;
     if (!wantsWhole(n)) {
@@ -662,7 +743,7 @@ Pop3Result Pop3Client::fetchOne(int n)
         r = command("TOP " + QByteArray::number(n) + ' ' + QByteArray::number(TopLines), &reply);
         if (r == Pop3Ok) {
             Download d;
-            r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); });
+            r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
             if (r != Pop3Ok) {
                 lost(r);
                 setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
@@ -688,7 +769,7 @@ Pop3Result Pop3Client::fetchOne(int n)
     if (r != Pop3Ok)
         return r;
     Download d;
-    r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); });
+    r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
     if (r != Pop3Ok) {
         lost(r);
         setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
@@ -747,6 +828,7 @@ Pop3Result Pop3Client::fetchPlanned(qsizetype from)
                                   if (ok && read && size >= 0 && parts.value(0).toLongLong() == n)
                                       m_listed.insert(n, size);
                               },
+                              {},
                               {}});
             }
             if (!sizes.isEmpty()) {
@@ -775,7 +857,8 @@ Pop3Result Pop3Client::fetchPlanned(qsizetype from)
                                   again->append(n);
                               }
                           },
-                          [d](QByteArrayView l) { d->add(l); }});
+                          [d](QByteArrayView l) { d->add(l); },
+                          [this, n] { return ReplyLimits::message(listedSize(n)); }});
         }
         const Pop3Result r = sendBatch(batch);
         if (r != Pop3Ok)
@@ -798,6 +881,13 @@ Pop3Result Pop3Client::fetchPlanned(qsizetype from)
     if (r == Pop3Ok && !again.isEmpty())
         r = ask(again, true, nullptr);
     return r;
+}
+
+qint64 Pop3Client::messageBound(int n)
+{
+    if (ensureSizes() != Pop3Ok)
+        return -1;
+    return ReplyLimits::message(listedSize(n));
 }
 
 Pop3Result Pop3Client::ensureFetched(int n)
@@ -836,11 +926,14 @@ Pop3Result Pop3Client::headerMessageId(int n, QString& id)
         return Pop3NotConnected;
     if (!m_topRefused) {
         // The header alone, not the message.
+        const qint64 bound = messageBound(n);
+        if (bound < 0)
+            return static_cast<Pop3Result>(m_result);
         QByteArray reply;
         Pop3Result r = command("TOP " + QByteArray::number(n) + " 0", &reply);
         if (r == Pop3Ok) {
             MimeMessageReader reader;
-            r = m_conn.readMultiLine([&reader](QByteArrayView l) { reader.addLine(l); });
+            r = m_conn.readMultiLine([&reader](QByteArrayView l) { reader.addLine(l); }, bound);
             if (r != Pop3Ok)
                 return lost(r);
             id = QString::fromLatin1(reader.header("Message-ID"));
@@ -868,9 +961,18 @@ QString Pop3Client::messageId()
         return {};
     if (ensureUidls() != Pop3Ok)
         return {};
-    if (m_uidlState == Listing::Have && n < m_uidls.size() && !m_uidls.at(n).isEmpty()) {
-        setResult(Pop3Ok);
-        return m_uidls.at(n);
+    if (m_uidlState == Listing::Have) {
+        if (const auto it = m_uidls.constFind(n); it != m_uidls.cend()) {
+            setResult(Pop3Ok);
+            return *it;
+        }
+        // We never delete, so the listing has a line for every message: a
+        // number past its lines is past the mailbox's end, whatever STAT said.
+        if (n > m_uidlLines) {
+            setResult(Pop3NoSuchMessage,
+                      QStringLiteral("Message %1 is not in the server's listing of %2").arg(n).arg(m_uidlLines));
+            return {};
+        }
     }
     QString id;
     if (headerMessageId(n, id) != Pop3Ok)

@@ -96,6 +96,8 @@ private:
         bool multiLine = false;
         std::function<void(bool ok, const QByteArray& reply)> onStatus;
         std::function<void(QByteArrayView)> onLine;
+        // The most a multi-line answer may hold, asked when it comes.
+        std::function<qint64()> bound;
     };
 
     void resetSession();
@@ -115,8 +117,6 @@ private:
     // Log-in with STAT and UIDL in one round trip (with CAPA first after STLS).
     Pop3Result logInPipelined(const QByteArray& greeting, bool askCapabilities);
     Batched uidlCommand();
-    void addUidlLine(QList<QString>& ids, QByteArrayView line) const;
-    static void addListLine(QList<qint64>& sizes, QByteArrayView line);
     bool pipelining() const;
     bool topUsable() const;
     bool topWasWhole(int n, const Download& d) const;
@@ -132,6 +132,12 @@ private:
     Pop3Result ensureUidls();
     Pop3Result ensureSizes();
     Pop3Result ensureFetched(int n);
+    // The bound of a RETR or TOP reply for message n (LIST asked first).
+    qint64 messageBound(int n);
+    // Reads a listing ("n value" lines) into values, for numbers 1..count.
+    template <typename T>
+    Pop3Result readListing(QHash<int, T>& values, qint64& lines,
+                           const std::function<bool(QByteArrayView, T&)>& parse);
     Pop3Result headerMessageId(int n, QString& id);
     bool hasCapability(QByteArrayView name) const;
     // The number whose values the getters give, or 0 with the result set.
@@ -155,9 +161,12 @@ private:
     bool m_capaAnswered = false;
     int32_t m_count = -1;
     Listing m_uidlState = Listing::Unknown;
-    QList<QString> m_uidls; // by message number
+    // By message number, only for numbers that can be asked for; they grow
+    // with the lines that arrive, whatever count the server claimed.
+    QHash<int, QString> m_uidls;
+    qint64 m_uidlLines = 0; // lines of the UIDL listing, well formed or not
     Listing m_sizeState = Listing::Unknown;
-    QList<qint64> m_sizes;  // by message number, -1 unknown
+    QHash<int, qint64> m_sizes;
     QHash<int, QString> m_headerIds;
     bool m_topRefused = false;
     QList<int> m_plan;                // numbers named by prefetch()

@@ -1,5 +1,7 @@
 #include "platform/pop3/Pop3Connection.h"
 
+#include "platform/pop3/ReplyLimits.h"
+
 #include <QEventLoop>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -78,8 +80,13 @@ Pop3Result Pop3Connection::open(const QString& host, quint16 port, bool implicit
     });
 
     QSslSocket* s = m_socket.get();
+    startReply();
     // Commands are small and each waits for its answer.
     s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Whether the TCP connection stood: a failure after it is one of TLS (a
+    // server in clear text on the TLS port drops the handshake at once).
+    bool reached = false;
+    QObject::connect(s, &QAbstractSocket::connected, s, [&reached] { reached = true; });
     Pop3Result r;
     if (implicitTls) {
         s->connectToHostEncrypted(host, port);
@@ -88,14 +95,18 @@ Pop3Result Pop3Connection::open(const QString& host, quint16 port, bool implicit
         s->connectToHost(host, port);
         r = waitUntil([s] { return s->state() == QAbstractSocket::ConnectedState; });
     }
-    if (r == Pop3Ok)
+    QObject::disconnect(s, &QAbstractSocket::connected, s, nullptr);
+    if (r == Pop3Ok) {
+        startReply(); // the greeting
         return Pop3Ok;
+    }
     const QString where = QStringLiteral("%1:%2").arg(host).arg(port);
     if (!m_sslErrors.isEmpty()) {
         r = fail(Pop3TlsFailed, QStringLiteral("TLS with %1 failed: %2").arg(where, m_sslErrors));
     } else if (r == Pop3Timeout) {
-        r = fail(Pop3Timeout, QStringLiteral("No connection to %1 within the time-out").arg(where));
-    } else if (implicitTls && s->state() == QAbstractSocket::ConnectedState) {
+        r = fail(Pop3Timeout, QStringLiteral("No %1 to %2 within the time-out")
+                                  .arg(reached ? QStringLiteral("TLS handshake") : QStringLiteral("connection"), where));
+    } else if (implicitTls && reached) {
         r = fail(Pop3TlsFailed, QStringLiteral("TLS with %1 failed: %2").arg(where, s->errorString()));
     } else {
         r = fail(Pop3ConnectFailed, QStringLiteral("Cannot connect to %1: %2").arg(where, s->errorString()));
@@ -115,6 +126,7 @@ Pop3Result Pop3Connection::startTls()
     m_pos = 0;
     m_scanned = 0;
     QSslSocket* s = m_socket.get();
+    startReply();
     s->startClientEncryption();
     const Pop3Result r = waitUntil([s] { return s->isEncrypted(); });
     if (r == Pop3Ok)
@@ -130,6 +142,7 @@ Pop3Result Pop3Connection::writeLine(const QByteArray& line)
 {
     if (!isOpen())
         return fail(Pop3NotConnected, QStringLiteral("Not connected"));
+    startReply();
     m_socket->write(line + "\r\n");
     // Out now rather than on the next turn of the event loop.
     m_socket->flush();
@@ -140,12 +153,26 @@ Pop3Result Pop3Connection::writeLines(const QList<QByteArray>& lines)
 {
     if (!isOpen())
         return fail(Pop3NotConnected, QStringLiteral("Not connected"));
+    startReply();
     QByteArray out;
     for (const QByteArray& l : lines)
         out += l + "\r\n";
     m_socket->write(out);
     m_socket->flush();
     return Pop3Ok;
+}
+
+void Pop3Connection::startReply()
+{
+    m_replyClock.start();
+    m_replyBytes = 0;
+    m_pastDeadline = false;
+}
+
+qint64 Pop3Connection::msLeftForReply() const
+{
+    const qint64 allowed = m_timeoutMs + m_replyBytes * 1000 / ReplyLimits::MinimumRate;
+    return allowed - m_replyClock.elapsed();
 }
 
 void Pop3Connection::pull()
@@ -156,7 +183,9 @@ void Pop3Connection::pull()
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
+    const qsizetype before = m_buffer.size();
     m_buffer.append(m_socket->readAll());
+    m_replyBytes += m_buffer.size() - before;
 }
 
 bool Pop3Connection::lineTooLong() const
@@ -194,8 +223,9 @@ Pop3Result Pop3Connection::nextLine(QByteArrayView& line)
     if (!got && !lineTooLong()) {
         const Pop3Result r = waitUntil([&] { return (got = bufferedLine(line)) || lineTooLong(); });
         if (r != Pop3Ok) {
-            const QString why = r == Pop3Timeout ? QStringLiteral("The server did not answer within the time-out")
-                                                 : QStringLiteral("The server closed the connection");
+            const QString why = r != Pop3Timeout ? QStringLiteral("The server closed the connection")
+                                : m_pastDeadline ? QStringLiteral("The server's answer did not end within the time-out")
+                                                 : QStringLiteral("The server did not answer within the time-out");
             close();
             return fail(r, why);
         }
@@ -216,8 +246,9 @@ Pop3Result Pop3Connection::readLine(QByteArray& line)
     return r;
 }
 
-Pop3Result Pop3Connection::readMultiLine(const std::function<void(QByteArrayView)>& sink)
+Pop3Result Pop3Connection::readMultiLine(const std::function<void(QByteArrayView)>& sink, qint64 maxOctets)
 {
+    qint64 octets = 0;
     for (;;) {
         QByteArrayView line;
         const Pop3Result r = nextLine(line);
@@ -227,6 +258,12 @@ Pop3Result Pop3Connection::readMultiLine(const std::function<void(QByteArrayView
             if (line.size() == 1)
                 return Pop3Ok;
             line = line.sliced(1);
+        }
+        octets += line.size() + 2;
+        if (octets > maxOctets) {
+            close();
+            return fail(Pop3ProtocolError,
+                        QStringLiteral("The server's answer is longer than the %1 bytes it may have").arg(maxOctets));
         }
         sink(line);
     }
@@ -244,11 +281,7 @@ Pop3Result Pop3Connection::waitUntil(const std::function<bool()>& done)
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.quit(); });
     // Connections die with the loop.
     const auto wake = [&loop] { loop.quit(); };
     QObject::connect(s, &QIODevice::readyRead, &loop, wake);
@@ -256,20 +289,29 @@ Pop3Result Pop3Connection::waitUntil(const std::function<bool()>& done)
     QObject::connect(s, &QSslSocket::encrypted, &loop, wake);
     QObject::connect(s, &QAbstractSocket::disconnected, &loop, wake);
     QObject::connect(s, &QAbstractSocket::errorOccurred, &loop, wake);
-    timer.start(m_timeoutMs);
+    // The time-out counts from the last sign of life, the deadline from the
+    // start of the reply; the timer runs to whichever comes first.
+    QElapsedTimer silence;
+    silence.start();
     for (;;) {
         if (s->state() == QAbstractSocket::UnconnectedState && s->bytesAvailable() <= 0)
             return Pop3ConnectionLost;
+        const qint64 deadline = msLeftForReply();
+        if (deadline <= 0) {
+            m_pastDeadline = true;
+            return Pop3Timeout;
+        }
+        const qint64 quiet = m_timeoutMs - silence.elapsed();
+        if (quiet <= 0)
+            return Pop3Timeout;
+        timer.start(static_cast<int>(std::min(deadline, quiet)));
         loop.exec();
-        const qsizetype before = m_buffer.size() - m_pos;
+        const qint64 before = m_replyBytes;
         pull();
         if (done())
             return Pop3Ok;
-        if (timedOut)
-            return Pop3Timeout;
-        // The time-out counts from the last sign of life.
-        if (m_buffer.size() - m_pos > before)
-            timer.start(m_timeoutMs);
+        if (m_replyBytes > before)
+            silence.start();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/pop3/Pop3Result.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -13,8 +14,11 @@ class QSslSocket;
 namespace nb {
 
 // One TCP/TLS connection to a POP3 server, read line by line. Every wait for
-// the network runs the event loop (so the user interface stays live) and ends
-// after the time-out without data.
+// the network runs the event loop (so the user interface stays live). A wait
+// ends after the time-out without data, and every reply (the connection and
+// its handshake, the greeting, each command's answer) also has an overall
+// deadline: the time-out, extended by the time the bytes received so far take
+// at ReplyLimits::MinimumRate.
 class Pop3Connection
 {
 public:
@@ -38,24 +42,31 @@ public:
     bool isOpen() const;
     bool isEncrypted() const;
 
+    // Sends a command; its reply's deadline counts from here.
     Pop3Result writeLine(const QByteArray& line);
-    // Several commands in one write, for a server that takes them so.
+    // Several commands in one write, for a server that takes them so; the
+    // first reply's deadline counts from here.
     Pop3Result writeLines(const QList<QByteArray>& lines);
+    // Starts the deadline of a reply no command asked for (the greeting, or
+    // the next reply of several commands sent at once).
+    void startReply();
     // The next line without its line end (CRLF or a bare LF).
     Pop3Result readLine(QByteArray& line);
     // Reads a multi-line body up to its "." line, handing each line
     // dot-unstuffed and without its line end to sink. The view is valid only
-    // during the call.
-    Pop3Result readMultiLine(const std::function<void(QByteArrayView)>& sink);
+    // during the call. A body of more than maxOctets (each line counted with
+    // CRLF, without dot-stuffing, as LIST counts a message) fails the read.
+    Pop3Result readMultiLine(const std::function<void(QByteArrayView)>& sink, qint64 maxOctets);
 
     // Why the last failing call failed.
     QString errorText() const { return m_error; }
 
 private:
     Pop3Result fail(Pop3Result code, const QString& text);
-    // Runs the event loop until done() holds, the connection drops or the
-    // time-out passes without any event from the socket.
+    // Runs the event loop until done() holds, the connection drops, the
+    // time-out passes without data or the reply's deadline passes.
     Pop3Result waitUntil(const std::function<bool()>& done);
+    qint64 msLeftForReply() const;
     void pull();
     // The next buffered or arriving line, as a view into the buffer.
     Pop3Result nextLine(QByteArrayView& line);
@@ -67,6 +78,9 @@ private:
     qsizetype m_pos = 0;     // start of unread data in m_buffer
     qsizetype m_scanned = 0; // bytes after m_pos already searched for '\n'
     int m_timeoutMs = 10000;
+    QElapsedTimer m_replyClock;
+    qint64 m_replyBytes = 0; // received since the reply's deadline started
+    bool m_pastDeadline = false;
     QString m_host;
     QList<QSslCertificate> m_extraCas;
     QString m_error;

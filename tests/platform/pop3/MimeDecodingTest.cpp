@@ -46,7 +46,18 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"broken_word_left_alone", "=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},
         WordCase{"unterminated_word", "=?UTF-8?Q?abc", "=?UTF-8?Q?abc"},
         WordCase{"raw_utf8_header", "J\xC3\xB6rg", "J\u00f6rg"},
-        WordCase{"raw_8bit_as_1252", "J\xF6rg \x93quoted\x94", "J\u00f6rg \u201cquoted\u201d"}),
+        WordCase{"raw_8bit_as_1252", "J\xF6rg \x93quoted\x94", "J\u00f6rg \u201cquoted\u201d"},
+        // Not well formed: shown as written, never decoded into garbage.
+        WordCase{"b_not_base64", "=?utf-8?B?#no*base64?=", "=?utf-8?B?#no*base64?="},
+        WordCase{"b_padding_inside", "=?utf-8?B?YQ==YQ==?=", "=?utf-8?B?YQ==YQ==?="},
+        WordCase{"b_not_a_whole_byte", "=?utf-8?B?YWJjZ?=", "=?utf-8?B?YWJjZ?="},
+        WordCase{"b_missing_padding_forgiven", "=?utf-8?B?YWI?=", "ab"},
+        WordCase{"q_bad_escape", "=?utf-8?Q?caf=ZZ?=", "=?utf-8?Q?caf=ZZ?="},
+        WordCase{"q_question_mark_inside", "=?utf-8?Q?a?b?=", "=?utf-8?Q?a?b?="},
+        WordCase{"empty_charset", "=??Q?abc?=", "=??Q?abc?="},
+        WordCase{"malformed_beside_good", "=?utf-8?B?#no*?= =?utf-8?Q?ok?=", "=?utf-8?B?#no*?= ok"},
+        WordCase{"many_unclosed_words", QByteArray("=?a?Q?x").repeated(2000),
+                 QString::fromLatin1(QByteArray("=?a?Q?x").repeated(2000))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CharsetCase

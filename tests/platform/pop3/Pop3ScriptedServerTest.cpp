@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,19 @@ TEST_F(Pop3ScriptedTest, ANewMessageIsDownloadedOnceForAllItsValues)
     EXPECT_FALSE(server.receivedCommand("RETR 1"));
 }
 
+// Header words that are not well formed are shown as written; a body keeps
+// its lenient decoding (junk in Base64 is skipped).
+TEST_F(Pop3ScriptedTest, ABrokenEncodedWordIsShownAsWrittenWhileTheBodyIsReadLeniently)
+{
+    server.messages = {"From: =?utf-8?B?#no*base64?= <al@example.org>\r\nSubject: =?utf-8?Q?caf=ZZ?= and "
+                       "=?utf-8?Q?caf=C3=A9?=\r\nContent-Transfer-Encoding: base64\r\n\r\nSGVs\r\nbG8g*d29y\r\nbGQ=\r\n"};
+    client.logIn();
+    EXPECT_EQ(readMessage(1), "=?utf-8?Q?caf=ZZ?= and caf\u00e9");
+    EXPECT_EQ(client.sender(), "=?utf-8?B?#no*base64?= <al@example.org>");
+    EXPECT_EQ(client.body(), "Hello world");
+    EXPECT_EQ(client.resultCode(), 0);
+}
+
 TEST_F(Pop3ScriptedTest, SizeAloneComesFromTheListing)
 {
     client.logIn();
@@ -117,6 +131,27 @@ TEST_F(Pop3ScriptedTest, StalledServerTimesOutWhileTheEventLoopRuns)
     client.logIn();
     ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
     EXPECT_EQ(client.messageCount(), 2);
+}
+
+// The overall bound of a reply grows with what arrives: a large message on a
+// slow but steady link takes longer than the time-out and still arrives.
+TEST_F(Pop3ScriptedTest, ASteadyTransferLongerThanTheTimeOutStillArrives)
+{
+    server.messages[0] = message("slow", QByteArray("a line of a long message, sent slowly\r\n").repeated(14000));
+    server.hook = [this](const QByteArray& l) -> std::optional<Reply> {
+        if (l == "RETR 1")
+            return Reply{.bytes = "+OK\r\n" + ScriptedPop3Server::multiLine(server.messages[0]), .dripMs = 100,
+                         .dripBytes = 40 * 1024};
+        return std::nullopt;
+    };
+    client.setTimeout(1);
+    client.logIn();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(readMessage(1), "slow");
+    EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_GT(t.elapsed(), 1000);
+    EXPECT_EQ(client.body().count('\n'), 13999);
 }
 
 TEST_F(Pop3ScriptedTest, StalledGreetingTimesOut)
@@ -262,6 +297,72 @@ TEST_F(Pop3ScriptedTest, WrongPasswordIsAnAuthFailureWithoutThePassword)
     client.logIn();
     EXPECT_EQ(client.resultCode(), nb::Pop3AuthFailed);
     EXPECT_FALSE(client.lastError().contains("wrong-one")) << client.lastError().toStdString();
+}
+
+struct EchoCase
+{
+    const char* name;
+    QByteArray (*echo)(const QByteArray& password);
+};
+
+class Pop3PasswordEcho : public Pop3ScriptedTest, public ::testing::WithParamInterface<EchoCase>
+{
+};
+
+// Letters and digits only, case folded, as a reader would still recognise them.
+QString skeleton(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            out += c.toCaseFolded();
+    return out;
+}
+
+TEST_P(Pop3PasswordEcho, ARefusalThatEchoesThePasswordNeverShowsIt)
+{
+    const QByteArray password = "Sesame2Open";
+    client.setPassword(QString::fromLatin1(password));
+    const QByteArray echoed = GetParam().echo(password);
+    server.hook = [echoed](const QByteArray& l) -> std::optional<Reply> {
+        if (l.startsWith("PASS"))
+            return Reply{"-ERR [AUTH] no such password: " + echoed + "\r\n"};
+        return std::nullopt;
+    };
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3AuthFailed);
+    const QString reason = client.lastError();
+    EXPECT_TRUE(reason.startsWith("Log-in refused")) << reason.toStdString();
+    EXPECT_FALSE(skeleton(reason).contains(skeleton(QString::fromLatin1(password)))) << reason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Pop3PasswordEcho,
+    ::testing::Values(EchoCase{"as_sent", [](const QByteArray& p) { return p; }},
+                      EchoCase{"upper_cased", [](const QByteArray& p) { return p.toUpper(); }},
+                      EchoCase{"lower_cased", [](const QByteArray& p) { return p.toLower(); }},
+                      EchoCase{"split_in_two", [](const QByteArray& p) { return p.left(4) + " " + p.mid(4); }},
+                      EchoCase{"spelt_out",
+                               [](const QByteArray& p) {
+                                   QByteArray out;
+                                   for (const char c : p)
+                                       out += c + QByteArray("-");
+                                   return out;
+                               }},
+                      EchoCase{"quoted_in_pieces",
+                               [](const QByteArray& p) { return "'" + p.left(6) + "' '" + p.mid(6).toUpper() + "'"; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pop3ScriptedTest, ARefusalWithoutThePasswordIsShownAsTheServerSaidIt)
+{
+    server.hook = [](const QByteArray& l) -> std::optional<Reply> {
+        if (l.startsWith("PASS"))
+            return Reply{"-ERR [IN-USE] mailbox locked by another session\r\n"};
+        return std::nullopt;
+    };
+    client.logIn();
+    EXPECT_EQ(client.resultCode(), nb::Pop3AuthFailed);
+    EXPECT_EQ(client.lastError(), "Log-in refused: [IN-USE] mailbox locked by another session");
 }
 
 struct LineEndCase

@@ -1,25 +1,112 @@
 #include "tests/platform/pop3/ScriptedPop3Server.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
 
 namespace nbtest {
 
-ScriptedPop3Server::ScriptedPop3Server()
+// Sends one reply that takes time (a drip, an endless stream) without
+// blocking the event loop; dies with its socket.
+class ScriptedPop3Server::Feeder : public QObject
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &ScriptedPop3Server::onConnection);
-}
+public:
+    Feeder(QTcpSocket* s, Reply r) : QObject(s), m_socket(s), m_reply(std::move(r)), m_pending(m_reply.bytes)
+    {
+        if (m_reply.dripMs > 0) {
+            connect(&m_timer, &QTimer::timeout, this, &Feeder::drip);
+            m_timer.start(m_reply.dripMs);
+        } else {
+            connect(s, &QIODevice::bytesWritten, this, &Feeder::flood);
+            flood();
+        }
+    }
+
+private:
+    bool refill()
+    {
+        if (m_pending.isEmpty() && !m_reply.endless.isEmpty())
+            m_pending = m_reply.endless;
+        return !m_pending.isEmpty();
+    }
+    void drip()
+    {
+        if (!refill()) {
+            finish();
+            return;
+        }
+        m_socket->write(m_pending.left(m_reply.dripBytes));
+        m_pending.remove(0, m_reply.dripBytes);
+    }
+    void flood()
+    {
+        // Keeps a little queued so the stream follows the client's pace.
+        while (m_socket->bytesToWrite() < 256 * 1024) {
+            if (!refill()) {
+                finish();
+                return;
+            }
+            m_socket->write(m_pending);
+            m_pending.clear();
+        }
+    }
+    void finish()
+    {
+        m_timer.stop();
+        disconnect(m_socket, nullptr, this, nullptr);
+        if (m_reply.reset)
+            ScriptedPop3Server::reset(m_socket);
+        else if (m_reply.close)
+            m_socket->disconnectFromHost();
+        deleteLater();
+    }
+
+    QTcpSocket* m_socket;
+    Reply m_reply;
+    QByteArray m_pending;
+    QTimer m_timer;
+};
+
+ScriptedPop3Server::ScriptedPop3Server() : m_server(std::make_unique<QTcpServer>()) {}
 
 ScriptedPop3Server::~ScriptedPop3Server() = default;
 
 bool ScriptedPop3Server::listen()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &ScriptedPop3Server::onConnection);
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool ScriptedPop3Server::useTls(const QString& certificatePem, const QString& keyPem)
+{
+    QFile certFile(certificatePem), keyFile(keyPem);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QSslCertificate cert(certFile.readAll(), QSsl::Pem);
+    const QSslKey key(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
+    if (cert.isNull() || key.isNull())
+        return false;
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(cert);
+    conf.setPrivateKey(key);
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(conf);
+    m_server = std::move(server);
+    return true;
 }
 
 QString ScriptedPop3Server::hostAndPort() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("127.0.0.1:%1").arg(m_server->serverPort());
 }
 
 bool ScriptedPop3Server::receivedCommand(const QByteArray& verb) const
@@ -47,38 +134,57 @@ QByteArray ScriptedPop3Server::multiLine(const QByteArray& text)
     return out + ".\r\n";
 }
 
-void ScriptedPop3Server::send(QTcpSocket* s, const QByteArray& bytes)
+void ScriptedPop3Server::reset(QTcpSocket* s)
 {
-    QByteArray b = bytes;
-    if (bareLf)
-        b.replace("\r\n", "\n");
-    s->write(b);
+    // Linger with a zero time-out: the close sends RST, not FIN.
+    const linger hard{1, 0};
+    ::setsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    s->abort();
+}
+
+void ScriptedPop3Server::send(QTcpSocket* s, const Reply& r)
+{
+    Reply out = r;
+    if (bareLf) {
+        out.bytes.replace("\r\n", "\n");
+        out.endless.replace("\r\n", "\n");
+    }
+    if (out.dripMs > 0 || !out.endless.isEmpty()) {
+        new Feeder(s, std::move(out));
+        return;
+    }
+    s->write(out.bytes);
+    if (out.reset) {
+        s->flush();
+        reset(s);
+    } else if (out.close) {
+        s->disconnectFromHost();
+    }
 }
 
 void ScriptedPop3Server::onConnection()
 {
-    while (QTcpSocket* s = m_server.nextPendingConnection()) {
+    while (QTcpSocket* s = m_server->nextPendingConnection()) {
         ++sessions;
         s->setParent(this);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onData(s); });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        send(s, greeting);
+        send(s, greetingReply ? *greetingReply : Reply{greeting});
     }
 }
 
 void ScriptedPop3Server::onData(QTcpSocket* s)
 {
-    while (s->canReadLine()) {
+    QPointer<QTcpSocket> alive(s);
+    while (alive && s->state() == QAbstractSocket::ConnectedState && s->canReadLine()) {
         QByteArray line = s->readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         received << line;
         const Reply r = answer(line);
-        send(s, r.bytes);
-        if (r.close) {
-            s->disconnectFromHost();
+        send(s, r);
+        if (r.close || r.reset)
             return;
-        }
     }
 }
 

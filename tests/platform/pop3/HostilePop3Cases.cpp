@@ -1,0 +1,221 @@
+#include "tests/platform/pop3/HostilePop3Cases.h"
+
+#include "platform/pop3/Pop3Control.h"
+#include "platform/pop3/Pop3Result.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace nbtest {
+
+namespace {
+
+using Reply = ScriptedPop3Server::Reply;
+
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray out(size, Qt::Uninitialized);
+    for (char& c : out)
+        c = static_cast<char>(random.bounded(256));
+    out[0] = '\x01'; // never "+OK" or "-ERR" by chance
+    return out;
+}
+
+// Answers one command (the whole line, or its verb followed by arguments).
+void on(ScriptedPop3Server& s, const QByteArray& verb, const Reply& reply)
+{
+    s.hook = [verb, reply](const QByteArray& line) -> std::optional<Reply> {
+        if (line == verb || line.startsWith(verb + ' '))
+            return reply;
+        return std::nullopt;
+    };
+}
+
+// A certificate signed by itself, made once per process.
+bool selfSignedCertificate(QString& cert, QString& key)
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                       "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", dir.filePath("key.pem"),
+                       "-out", dir.filePath("cert.pem")});
+        return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+    }();
+    cert = dir.filePath("cert.pem");
+    key = dir.filePath("key.pem");
+    return made;
+}
+
+HostilePop3Case resetAt(const char* name, const QByteArray& verb)
+{
+    return {name, [verb](ScriptedPop3Server& s) { on(s, verb, Reply{.reset = true}); }, nb::Pop3ConnectionLost,
+            "closed"};
+}
+
+HostilePop3Case hugeCount(const char* name, const QByteArray& count)
+{
+    return {name, [count](ScriptedPop3Server& s) { on(s, "STAT", Reply{"+OK " + count + " 0\r\n"}); },
+            nb::Pop3NoSuchMessage, "listing"};
+}
+
+} // namespace
+
+QList<HostilePop3Case> hostilePop3Cases()
+{
+    const Reply slowGreeting{.bytes = "+OK", .endless = " still greeting", .dripMs = 100};
+    QList<HostilePop3Case> cases = {
+        {"noise_for_greeting", [](ScriptedPop3Server& s) { s.greetingReply = Reply{noise(4096, 1)}; },
+         nb::Pop3ProtocolError, "not a POP3"},
+        {"noise_for_stat", [](ScriptedPop3Server& s) { on(s, "STAT", Reply{noise(4096, 2) + "\r\n"}); },
+         nb::Pop3ProtocolError, "not a POP3"},
+        {"noise_without_end_for_retr",
+         [](ScriptedPop3Server& s) { on(s, "RETR", Reply{.bytes = "+OK\r\n", .endless = noise(64 * 1024, 3)}); },
+         nb::Pop3ProtocolError, "longer than"},
+        {"greeting_without_line_end", [](ScriptedPop3Server& s) { s.greeting = "+OK ready"; }, nb::Pop3Timeout,
+         "time-out"},
+        {"stat_without_line_end", [](ScriptedPop3Server& s) { on(s, "STAT", Reply{"+OK 2 100"}); }, nb::Pop3Timeout,
+         "time-out"},
+        {"ten_megabyte_line_in_message",
+         [](ScriptedPop3Server& s) {
+             on(s, "RETR", Reply{"+OK\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n.\r\n"});
+         },
+         nb::Pop3ProtocolError, "64 KiB"},
+        {"ten_megabyte_greeting",
+         [](ScriptedPop3Server& s) { s.greeting = "+OK " + QByteArray(10 * 1024 * 1024, 'g') + "\r\n"; },
+         nb::Pop3ProtocolError, "64 KiB"},
+        // Qt's socket does not report a reset that comes as the connection is
+        // made: the time-out ends it.
+        {"reset_on_connection", [](ScriptedPop3Server& s) { s.greetingReply = Reply{.reset = true}; },
+         nb::Pop3Timeout, "time-out"},
+        resetAt("reset_at_capa", "CAPA"),
+        resetAt("reset_at_user", "USER"),
+        resetAt("reset_at_pass", "PASS"),
+        resetAt("reset_at_stat", "STAT"),
+        resetAt("reset_at_uidl", "UIDL"),
+        resetAt("reset_at_list", "LIST"),
+        resetAt("reset_at_retr", "RETR"),
+        resetAt("reset_at_quit", "QUIT"),
+        {"reset_inside_message",
+         [](ScriptedPop3Server& s) {
+             on(s, "RETR", Reply{.bytes = "+OK\r\nFrom: a@example.org\r\nSubject: cut", .reset = true});
+         },
+         nb::Pop3ConnectionLost, "closed"},
+        {"stls_answered_then_clear_text",
+         [](ScriptedPop3Server& s) {
+             s.capabilities << "STLS";
+             on(s, "STLS", Reply{"+OK begin\r\n+OK still in clear text\r\n"});
+         },
+         nb::Pop3TlsFailed, "STLS"},
+        {"self_signed_certificate",
+         [](ScriptedPop3Server& s) {
+             QString cert, key;
+             if (!selfSignedCertificate(cert, key) || !s.useTls(cert, key))
+                 qFatal("no self-signed certificate for the TLS case");
+         },
+         nb::Pop3TlsFailed, "self-signed", true},
+        {"clear_text_on_the_tls_port", [](ScriptedPop3Server&) {}, nb::Pop3TlsFailed, "TLS", true},
+        {"endless_capa", [](ScriptedPop3Server& s) { on(s, "CAPA", Reply{.bytes = "+OK\r\n", .endless = "X-CAP\r\n"}); },
+         nb::Pop3ProtocolError, "longer than"},
+        {"endless_uidl",
+         [](ScriptedPop3Server& s) { on(s, "UIDL", Reply{.bytes = "+OK\r\n", .endless = "1 uid-1\r\n"}); },
+         nb::Pop3ProtocolError, "longer than"},
+        {"endless_list", [](ScriptedPop3Server& s) { on(s, "LIST", Reply{.bytes = "+OK\r\n", .endless = "1 40\r\n"}); },
+         nb::Pop3ProtocolError, "longer than"},
+        {"endless_retr",
+         [](ScriptedPop3Server& s) {
+             on(s, "RETR", Reply{.bytes = "+OK\r\nSubject: a\r\n\r\n", .endless = "more of the body\r\n"});
+         },
+         nb::Pop3ProtocolError, "longer than"},
+        {"endless_header",
+         [](ScriptedPop3Server& s) { on(s, "RETR", Reply{.bytes = "+OK\r\n", .endless = "X-Filler: more\r\n"}); },
+         nb::Pop3ProtocolError, "longer than"},
+        {"endless_top",
+         [](ScriptedPop3Server& s) {
+             s.capabilities = {"USER", "TOP"};
+             on(s, "TOP", Reply{.bytes = "+OK\r\n", .endless = "X-Filler: more\r\n"});
+         },
+         nb::Pop3ProtocolError, "longer than"},
+        {"drip_of_the_greeting", [slowGreeting](ScriptedPop3Server& s) { s.greetingReply = slowGreeting; },
+         nb::Pop3Timeout, "time-out"},
+        {"drip_of_a_byte_per_100ms_for_capa",
+         [](ScriptedPop3Server& s) { on(s, "CAPA", Reply{.bytes = "+OK\r\n", .endless = "X\r\n", .dripMs = 100}); },
+         nb::Pop3Timeout, "time-out"},
+        {"drip_of_a_line_per_500ms_for_uidl",
+         [](ScriptedPop3Server& s) {
+             on(s, "UIDL", Reply{.bytes = "+OK\r\n", .endless = "1 uid-1\r\n", .dripMs = 500, .dripBytes = 64});
+         },
+         nb::Pop3Timeout, "time-out"},
+        {"drip_of_a_line_per_500ms_for_retr",
+         [](ScriptedPop3Server& s) {
+             s.hook = [](const QByteArray& l) -> std::optional<Reply> {
+                 if (l.startsWith("RETR"))
+                     return Reply{.bytes = "+OK\r\n", .endless = "Subject: slow\r\n", .dripMs = 500, .dripBytes = 64};
+                 if (l == "LIST") // room for many lines: only the deadline can end it
+                     return Reply{"+OK\r\n1 100000\r\n2 100000\r\n.\r\n"};
+                 return std::nullopt;
+             };
+         },
+         nb::Pop3Timeout, "time-out"},
+        hugeCount("stat_count_2147483647", "2147483647"),
+        hugeCount("stat_count_2147483646", "2147483646"),
+        hugeCount("stat_count_100000000", "100000000"),
+    };
+    return cases;
+}
+
+HostileWalk walkMailbox(nb::Pop3Control& pop3)
+{
+    HostileWalk walk;
+    QElapsedTimer clock;
+    clock.start();
+    const auto failed = [&](const char* call) {
+        if (pop3.resultCode() == 0)
+            return false;
+        if (walk.failedCall.isEmpty()) {
+            walk.failedCall = QString::fromLatin1(call);
+            walk.result = pop3.resultCode();
+            walk.reason = pop3.lastError();
+        }
+        return true;
+    };
+    pop3.logIn();
+    if (!failed("logIn")) {
+        const int32_t count = std::min<int32_t>(pop3.messageCount(), INT16_MAX);
+        failed("messageCount");
+        for (int32_t j = 1; j <= count; ++j) {
+            pop3.retrieveMessage(static_cast<int16_t>(j));
+            if (failed("retrieveMessage"))
+                continue;
+            pop3.parseMessage();
+            const QString id = pop3.messageId();
+            if (failed("messageId") || id.isEmpty())
+                continue;
+            // Each value on its own: a later call may hide an earlier failure.
+            pop3.sender();
+            bool ok = !failed("sender");
+            pop3.subject();
+            ok = !failed("subject") && ok;
+            pop3.date();
+            ok = !failed("date") && ok;
+            pop3.body();
+            ok = !failed("body") && ok;
+            pop3.size();
+            ok = !failed("size") && ok;
+            if (ok)
+                ++walk.listed;
+        }
+        pop3.quit();
+        failed("quit");
+    }
+    walk.elapsedMs = clock.elapsed();
+    return walk;
+}
+
+} // namespace nbtest

@@ -1,0 +1,46 @@
+#pragma once
+#include "tests/platform/pop3/ScriptedPop3Server.h"
+
+#include <QList>
+#include <cstdint>
+#include <functional>
+
+namespace nb {
+class Pop3Control;
+}
+
+namespace nbtest {
+
+// One way a POP3 server can misbehave, for a table that runs each against the
+// real client: the server is set up by arrange(), the account's host is the
+// server's address (with "pop3s://" in front when tlsAccount).
+struct HostilePop3Case
+{
+    const char* name;
+    std::function<void(ScriptedPop3Server&)> arrange;
+    int32_t result;     // the result code of the first call that fails
+    const char* reason; // a phrase (any case) of lastError() after that call
+    bool tlsAccount = false;
+};
+
+// The time-out every case runs with, in seconds: the drips below are well
+// inside it, so only an overall bound can end them.
+constexpr int16_t HostileTimeout = 2;
+
+QList<HostilePop3Case> hostilePop3Cases();
+
+// The first failing call of a walk, and how long the walk took.
+struct HostileWalk
+{
+    QString failedCall; // empty: none failed
+    int32_t result = 0;
+    QString reason;
+    qint64 elapsedMs = 0;
+    int listed = 0; // messages whose values were all read
+};
+
+// Walks the mailbox as the mail check does: log in, the count, each
+// message's ID and then its values, quit.
+HostileWalk walkMailbox(nb::Pop3Control& pop3);
+
+} // namespace nbtest

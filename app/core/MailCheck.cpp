@@ -24,13 +24,6 @@
 
 using nb::attempt;
 
-namespace {
-
-// Message numbers and list positions are 16-bit.
-constexpr int32_t MaxMessages = 32767;
-
-} // namespace
-
 MailCheck::MailCheck(ProgramState& state, LoadedForms& forms, nb::InternetConnection& connection,
                      ProgramCharacter& character, NewMailAnnouncement& announcement)
     : m_state(state)
@@ -151,18 +144,34 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const SList& account)
         return;
     }
     m_state.TrayState = 3;
-    const int32_t count = std::min(pop3.messageCount(), MaxMessages);
-    for (int32_t j = 1; j <= count; ++j) {
-        pop3.retrieveMessage(static_cast<int16_t>(j));
+    // Newest first: new mail has the highest numbers, so when more is new
+    // than the list has room for, the newest messages are the ones listed.
+    const int32_t room = INT16_MAX - m_state.NewMessages.Count();
+    QList<QPair<int32_t, QString>> fresh; // number, key
+    for (int32_t j = pop3.messageCount(); j >= 1 && fresh.size() < room; --j) {
+        pop3.retrieveMessageNumber(j);
         if (pop3.resultCode() != 0)
             continue;
         pop3.parseMessage();
         const QString uid = pop3.messageId();
         if (uid.isEmpty())
             continue;
-        const QString id = MessageKey(account, uid);
-        if (KnownIds::IsKnown(m_state, id))
+        QString id = MessageKey(account, uid);
+        if (!KnownIds::IsKnown(m_state, id))
+            fresh.append({j, std::move(id)});
+    }
+    // Listed in mailbox order, the order they arrived in.
+    std::reverse(fresh.begin(), fresh.end());
+    QList<int32_t> numbers;
+    numbers.reserve(fresh.size());
+    for (const auto& f : fresh)
+        numbers.append(f.first);
+    pop3.prefetch(numbers);
+    for (const auto& [j, id] : fresh) {
+        pop3.retrieveMessageNumber(j);
+        if (pop3.resultCode() != 0)
             continue;
+        pop3.parseMessage();
         clsNewMail mail;
         mail.Server = QString();
         mail.From = SenderName(pop3.sender());

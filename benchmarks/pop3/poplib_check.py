@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Reference POP3 check with Python's poplib: STLS, UIDL, RETR of every
-message whose UIDL is not in the known list. Prints one JSON line."""
+"""Reference POP3 check with Python's poplib: STLS, USER/PASS, UIDL, then RETR
+of every message whose UIDL is not in the known list (none with --uidl-only
+and a list naming all). Prints one JSON line with the wall time of the
+session and the process's peak resident memory."""
 import json
 import poplib
+import resource
 import ssl
 import sys
 import time
@@ -15,7 +18,7 @@ def main():
         with open(sys.argv[6], encoding="ascii") as f:
             known = {line.strip() for line in f if line.strip()}
     start = time.perf_counter()
-    pop = poplib.POP3(host, int(port), timeout=10)
+    pop = poplib.POP3(host, int(port), timeout=60)
     pop.stls(ssl.create_default_context(cafile=cafile))
     pop.user(user)
     pop.pass_(password)
@@ -30,7 +33,8 @@ def main():
             retrieved += 1
     pop.quit()
     seconds = time.perf_counter() - start
-    print(json.dumps({"seconds": seconds, "retrieved": retrieved, "uids": uids}))
+    peak_kb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    print(json.dumps({"seconds": seconds, "retrieved": retrieved, "peak_kb": peak_kb, "uids": uids}))
 
 
 if __name__ == "__main__":

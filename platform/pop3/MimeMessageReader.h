@@ -34,6 +34,9 @@ public:
 
     // The decoded text body (see above), line ends as LF.
     QString bodyText() const;
+    // Whether more lines can no longer change bodyText(): the first
+    // text/plain part has ended, or reached what is kept of it.
+    bool textSettled() const { return m_plain.present && m_plain.complete; }
 
     // Parts seen so far that are attachments: marked so, or carrying a file
     // name.

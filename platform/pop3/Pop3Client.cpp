@@ -9,6 +9,9 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <memory>
+#include <vector>
+
 namespace nb {
 
 // A call made while another one waits for the network (from the event loop
@@ -37,7 +40,52 @@ private:
     bool m_entered;
 };
 
+// A RETR or TOP answer read line by line; counts the body's lines, so a TOP
+// answer shorter than asked for is known to be the whole message.
+struct Pop3Client::Download
+{
+    MimeMessageReader reader;
+    qint64 bodyLines = 0;
+    bool inBody = false;
+    bool ok = false;
+    void add(QByteArrayView line)
+    {
+        if (inBody)
+            ++bodyLines;
+        else if (line.isEmpty())
+            inBody = true;
+        reader.addLine(line);
+    }
+};
+
 namespace {
+// One "n value" line of a listing into read, for numbers 1..highest.
+template <typename T>
+void takeListingLine(QByteArrayView l, qint64 highest, QHash<int, T>& read,
+                     const std::function<bool(QByteArrayView, T&)>& parse)
+{
+    const qsizetype sp = l.indexOf(' ');
+    if (sp <= 0)
+        return;
+    bool ok = false;
+    const long long n = l.first(sp).toLongLong(&ok);
+    // Numbers that cannot be asked for are read past, not kept.
+    if (!ok || n < 1 || n > highest)
+        return;
+    T value;
+    if (parse(l.sliced(sp + 1).trimmed(), value))
+        read.insert(static_cast<int>(n), std::move(value));
+}
+
+bool uidValue(QByteArrayView id, QString& value)
+{
+    // An ID has at most 70 characters; one far longer is not an ID.
+    if (id.isEmpty() || id.size() > 255)
+        return false;
+    value = QString::fromLatin1(id);
+    return true;
+}
+
 bool hasLineBreakOrNul(const QString& s)
 {
     return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
@@ -141,6 +189,10 @@ void Pop3Client::resetSession()
     m_sizes.clear();
     m_headerIds.clear();
     m_topRefused = false;
+    m_plan.clear();
+    m_planIndex.clear();
+    m_ahead.clear();
+    m_listed.clear();
     m_retrieved = 0;
     m_parsed = 0;
     m_fetched = Fetched();
@@ -211,26 +263,39 @@ Pop3Result Pop3Client::readCapabilities()
     return Pop3Ok;
 }
 
-Pop3Result Pop3Client::authenticate(const QByteArray& greeting)
+QByteArray Pop3Client::apopCommand(const QByteArray& greeting) const
 {
-    const QByteArray user = m_user.toUtf8();
-    const QByteArray password = m_password.toUtf8();
+    // A greeting with a time stamp offers APOP (RFC 1939).
     static const QRegularExpression stamp(QStringLiteral("<[^<>\\s]+@[^<>\\s]+>"));
     const QRegularExpressionMatch m = stamp.match(QString::fromLatin1(greeting));
-    QByteArray reply;
-    if (m.hasMatch()) {
-        const QByteArray digest =
-            QCryptographicHash::hash(m.captured(0).toLatin1() + password, QCryptographicHash::Md5).toHex();
-        const Pop3Result r = command("APOP " + user + ' ' + digest, &reply);
+    if (!m.hasMatch())
+        return {};
+    const QByteArray digest =
+        QCryptographicHash::hash(m.captured(0).toLatin1() + m_password.toUtf8(), QCryptographicHash::Md5).toHex();
+    return "APOP " + m_user.toUtf8() + ' ' + digest;
+}
+
+Pop3Result Pop3Client::authenticate(const QByteArray& greeting)
+{
+    const QByteArray apop = apopCommand(greeting);
+    if (!apop.isEmpty()) {
+        QByteArray reply;
+        const Pop3Result r = command(apop, &reply);
         if (r == Pop3Ok)
             return Pop3Ok;
         if (r != Pop3ServerError)
             return r;
         // Refused APOP (not enabled, or no APOP secret): try USER/PASS.
     }
-    Pop3Result r = command("USER " + user, &reply);
+    return userPass();
+}
+
+Pop3Result Pop3Client::userPass()
+{
+    QByteArray reply;
+    Pop3Result r = command("USER " + m_user.toUtf8(), &reply);
     if (r == Pop3Ok)
-        r = command("PASS " + password, &reply);
+        r = command("PASS " + m_password.toUtf8(), &reply);
     if (r == Pop3ServerError) {
         setResult(Pop3AuthFailed, QStringLiteral("Log-in refused: %1").arg(QString::fromUtf8(reply)));
         return Pop3AuthFailed;
@@ -281,6 +346,7 @@ void Pop3Client::logIn()
     }
     if ((r = readCapabilities()) != Pop3Ok)
         return;
+    bool secured = false;
     if (!m_conn.isEncrypted() && hasCapability("STLS")) {
         QByteArray reply;
         r = command("STLS", &reply);
@@ -298,10 +364,22 @@ void Pop3Client::logIn()
             setResult(r, m_conn.errorText());
             return;
         }
-        // What was said in clear text no longer counts (RFC 2595).
-        if ((r = readCapabilities()) != Pop3Ok)
-            return;
+        secured = true;
     }
+    if (pipelining()) {
+        // What was said in clear text no longer counts (RFC 2595): the
+        // capabilities are asked again, in the same round trip.
+        r = logInPipelined(greeting, secured);
+        if (r != Pop3Ok) {
+            m_conn.close();
+            return;
+        }
+        m_loggedIn = true;
+        setResult(Pop3Ok);
+        return;
+    }
+    if (secured && (r = readCapabilities()) != Pop3Ok)
+        return;
     r = authenticate(greeting);
     if (r != Pop3Ok) {
         m_conn.close();
@@ -309,6 +387,141 @@ void Pop3Client::logIn()
     }
     m_loggedIn = true;
     setResult(Pop3Ok);
+}
+
+bool Pop3Client::pipelining() const
+{
+    return hasCapability("PIPELINING");
+}
+
+Pop3Result Pop3Client::sendBatch(const QList<Batched>& batch)
+{
+    QList<QByteArray> lines;
+    lines.reserve(batch.size());
+    for (const Batched& b : batch)
+        lines.append(b.line);
+    Pop3Result r = m_conn.writeLines(lines);
+    if (r != Pop3Ok)
+        return lost(r);
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const Batched& b = batch.at(i);
+        // Each reply has its own deadline, from the end of the one before.
+        if (i > 0)
+            m_conn.startReply();
+        QByteArray status;
+        r = m_conn.readLine(status);
+        if (r != Pop3Ok)
+            return lost(r);
+        const bool ok = status.startsWith("+OK");
+        if (!ok && !status.startsWith("-ERR")) {
+            m_conn.close();
+            m_loggedIn = false;
+            setResult(Pop3ProtocolError,
+                      QStringLiteral("Not a POP3 answer: %1").arg(QString::fromLatin1(status.left(80))));
+            return Pop3ProtocolError;
+        }
+        if (b.onStatus)
+            b.onStatus(ok, status.mid(ok ? 3 : 4).trimmed());
+        if (ok && b.multiLine) {
+            r = m_conn.readMultiLine(
+                [&b](QByteArrayView l) {
+                    if (b.onLine)
+                        b.onLine(l);
+                },
+                b.bound ? b.bound() : ReplyLimits::UnlistedMessage);
+            if (r != Pop3Ok)
+                return lost(r);
+        }
+    }
+    return Pop3Ok;
+}
+
+Pop3Result Pop3Client::logInPipelined(const QByteArray& greeting, bool askCapabilities)
+{
+    QList<Batched> batch;
+    // Asked for as the server said before the log-in; its fresh list comes in
+    // the same round trip.
+    const bool uidl = hasCapability("UIDL");
+    if (askCapabilities) {
+        m_capabilities.clear();
+        m_capaAnswered = false;
+        batch.append({"CAPA", true, [this](bool ok, const QByteArray&) { m_capaAnswered = ok; },
+                      [this](QByteArrayView l) {
+                          if (m_capabilities.size() < 200)
+                              m_capabilities.append(l.trimmed().toByteArray());
+                      },
+                      [] { return ReplyLimits::Capabilities; }});
+    }
+    const QByteArray apopLine = apopCommand(greeting);
+    const bool apop = !apopLine.isEmpty();
+    bool authOk = false;
+    QByteArray refusal;
+    const auto authStep = [&](bool last) {
+        return [&, last](bool ok, const QByteArray& reply) {
+            if (!ok && refusal.isEmpty())
+                refusal = reply.isEmpty() ? QByteArray("refused") : reply;
+            if (last)
+                authOk = ok && refusal.isEmpty();
+        };
+    };
+    if (apop) {
+        batch.append({apopLine, false, authStep(true), {}, {}});
+    } else {
+        batch.append({"USER " + m_user.toUtf8(), false, authStep(false), {}, {}});
+        batch.append({"PASS " + m_password.toUtf8(), false, authStep(true), {}, {}});
+    }
+    batch.append({"STAT", false,
+                  [&](bool ok, const QByteArray& reply) {
+                      if (!authOk || !ok)
+                          return;
+                      bool read = false;
+                      const qsizetype sp = reply.indexOf(' ');
+                      const long long n = reply.left(sp < 0 ? reply.size() : sp).toLongLong(&read);
+                      if (read && n >= 0)
+                          m_count = static_cast<int32_t>(std::min<long long>(n, INT32_MAX));
+                  },
+                  {},
+                  {}});
+    QHash<int, QString> ids;
+    qint64 idLines = 0;
+    bool idsTaken = false;
+    if (uidl) {
+        batch.append({"UIDL", true,
+                      [&](bool ok, const QByteArray&) {
+                          // Refused before the log-in went through says nothing.
+                          if (!authOk)
+                              return;
+                          if (!ok) {
+                              m_uidlState = Listing::Unsupported;
+                              return;
+                          }
+                          idsTaken = m_count >= 0;
+                      },
+                      [&](QByteArrayView l) {
+                          ++idLines;
+                          if (idsTaken)
+                              takeListingLine<QString>(
+                                  l, std::min<qint64>(m_count, ReplyLimits::HighestNumber), ids, uidValue);
+                      },
+                      [this] { return ReplyLimits::listing(m_count); }});
+    }
+    const Pop3Result r = sendBatch(batch);
+    if (r != Pop3Ok)
+        return r;
+    if (idsTaken) {
+        m_uidls = std::move(ids);
+        m_uidlLines = idLines;
+        m_uidlState = Listing::Have;
+    }
+    if (authOk)
+        return Pop3Ok;
+    m_count = -1;
+    if (apop && userPass() == Pop3Ok)
+        return Pop3Ok; // refused APOP (not enabled, or no APOP secret)
+    if (apop)
+        return static_cast<Pop3Result>(m_result);
+    setResult(Pop3AuthFailed, QStringLiteral("Log-in refused: %1").arg(QString::fromUtf8(refusal)));
+    return Pop3AuthFailed;
 }
 
 bool Pop3Client::sessionUsable()
@@ -359,6 +572,11 @@ int32_t Pop3Client::messageCount()
 
 void Pop3Client::retrieveMessage(int16_t n)
 {
+    retrieveMessageNumber(n);
+}
+
+void Pop3Client::retrieveMessageNumber(int32_t n)
+{
     BusyGuard guard(*this);
     if (guard.refused())
         return;
@@ -396,6 +614,7 @@ int Pop3Client::parsedNumber()
     return m_parsed;
 }
 
+
 template <typename T>
 Pop3Result Pop3Client::readListing(QHash<int, T>& values, qint64& lines,
                                    const std::function<bool(QByteArrayView, T&)>& parse)
@@ -406,17 +625,7 @@ Pop3Result Pop3Client::readListing(QHash<int, T>& values, qint64& lines,
     const Pop3Result r = m_conn.readMultiLine(
         [&](QByteArrayView l) {
             ++seen;
-            const qsizetype sp = l.indexOf(' ');
-            if (sp <= 0)
-                return;
-            bool ok = false;
-            const long long n = l.first(sp).toLongLong(&ok);
-            // Numbers that cannot be asked for are read past, not kept.
-            if (!ok || n < 1 || n > highest)
-                return;
-            T value;
-            if (parse(l.sliced(sp + 1).trimmed(), value))
-                read.insert(static_cast<int>(n), std::move(value));
+            takeListingLine(l, highest, read, parse);
         },
         ReplyLimits::listing(m_count));
     if (r != Pop3Ok)
@@ -443,13 +652,7 @@ Pop3Result Pop3Client::ensureUidls()
     }
     if (r != Pop3Ok)
         return r;
-    r = readListing<QString>(m_uidls, m_uidlLines, [](QByteArrayView id, QString& value) {
-        // An ID has at most 70 characters; one far longer is not an ID.
-        if (id.isEmpty() || id.size() > 255)
-            return false;
-        value = QString::fromLatin1(id);
-        return true;
-    });
+    r = readListing<QString>(m_uidls, m_uidlLines, uidValue);
     if (r != Pop3Ok)
         return r;
     m_uidlState = Listing::Have;
@@ -481,11 +684,210 @@ Pop3Result Pop3Client::ensureSizes()
     return Pop3Ok;
 }
 
+Pop3Client::Fetched Pop3Client::fetchedFrom(int n, const Download& d, bool partial) const
+{
+    Fetched f;
+    f.number = n;
+    f.from = d.reader.header("From");
+    f.subject = d.reader.header("Subject");
+    f.date = d.reader.header("Date");
+    f.messageIdHeader = d.reader.header("Message-ID");
+    f.body = d.reader.bodyText();
+    f.octets = d.reader.octets();
+    f.partial = partial;
+    return f;
+}
+
+bool Pop3Client::topWasWhole(int n, const Download& d) const
+{
+    // Fewer lines than asked for: the body ended. A server that sends fewer
+    // octets than it listed cut the message short all the same.
+    const qint64 listed = listedSize(n);
+    return d.bodyLines < TopLines && (listed < 0 || d.reader.octets() >= listed);
+}
+
+bool Pop3Client::topUsable() const
+{
+    return !m_topRefused && (!m_capaAnswered || hasCapability("TOP"));
+}
+
+qint64 Pop3Client::listedSize(int n) const
+{
+    if (const auto it = m_listed.constFind(n); it != m_listed.cend())
+        return *it;
+    if (m_sizeState == Listing::Have)
+        return m_sizes.value(n, -1);
+    return -1;
+}
+
+bool Pop3Client::wantsWhole(int n)
+{
+    if (!topUsable())
+        return true;
+    if (listedSize(n) < 0 && m_sizeState == Listing::Unknown && ensureSizes() != Pop3Ok)
+        return true; // the download fails the same way and reports it
+    const qint64 size = listedSize(n);
+    return size < 0 || size <= WholeBelow;
+}
+
+Pop3Result Pop3Client::fetchOne(int n)
+{
+    const qint64 bound = messageBound(n);
+    if (bound < 0)
+        return static_cast<Pop3Result>(m_result);
+    QByteArray reply;
+    Pop3Result r = Pop3Ok;
+    if (!wantsWhole(n)) {
+        if (!m_conn.isOpen())
+            return lost(Pop3ConnectionLost);
+        r = command("TOP " + QByteArray::number(n) + ' ' + QByteArray::number(TopLines), &reply);
+        if (r == Pop3Ok) {
+            Download d;
+            r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
+            if (r != Pop3Ok) {
+                lost(r);
+                setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
+                return r;
+            }
+            const bool whole = topWasWhole(n, d);
+            if (whole || d.reader.textSettled()) {
+                m_fetched = fetchedFrom(n, d, !whole);
+                return Pop3Ok;
+            }
+            // The text goes on past the lines asked: the whole message.
+        } else if (r == Pop3ServerError) {
+            m_topRefused = true;
+        } else {
+            return r;
+        }
+    }
+    r = command("RETR " + QByteArray::number(n), &reply);
+    if (r == Pop3ServerError) {
+        setResult(r, QStringLiteral("Message %1 refused: %2").arg(n).arg(QString::fromUtf8(reply)));
+        return r;
+    }
+    if (r != Pop3Ok)
+        return r;
+    Download d;
+    r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
+    if (r != Pop3Ok) {
+        lost(r);
+        setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
+        return r;
+    }
+    m_fetched = fetchedFrom(n, d, false);
+    return Pop3Ok;
+}
+
+void Pop3Client::prefetch(const QList<int32_t>& numbers)
+{
+    BusyGuard guard(*this);
+    if (guard.refused())
+        return;
+    m_plan.clear();
+    m_planIndex.clear();
+    m_ahead.clear();
+    // Without pipelining each message costs its round trip anyway.
+    if (!m_loggedIn || !pipelining() || ensureCount() != Pop3Ok) {
+        setResult(Pop3Ok);
+        return;
+    }
+    for (const int32_t n : numbers) {
+        if (n >= 1 && n <= m_count && !m_planIndex.contains(n)) {
+            m_planIndex.insert(n, m_plan.size());
+            m_plan.append(n);
+        }
+    }
+    setResult(Pop3Ok);
+}
+
+Pop3Result Pop3Client::fetchPlanned(qsizetype from)
+{
+    // What an earlier batch left unread is dropped: memory holds one batch.
+    m_ahead.clear();
+    QList<int> numbers;
+    for (qsizetype i = from; i < m_plan.size() && numbers.size() < BatchSize; ++i)
+        numbers.append(m_plan.at(i));
+
+    // The sizes first: they decide between the whole message and its top.
+    if (topUsable() && m_sizeState == Listing::Unknown) {
+        // Many messages: the one listing is smaller than asking each.
+        if ((m_plan.size() - from) * 3 >= m_count) {
+            if (ensureSizes() != Pop3Ok)
+                return static_cast<Pop3Result>(m_result);
+        } else {
+            QList<Batched> sizes;
+            for (const int n : numbers) {
+                if (m_listed.contains(n))
+                    continue;
+                sizes.append({"LIST " + QByteArray::number(n), false,
+                              [this, n](bool ok, const QByteArray& reply) {
+                                  const QList<QByteArray> parts = reply.split(' ');
+                                  bool read = false;
+                                  const qint64 size = parts.value(1).toLongLong(&read);
+                                  if (ok && read && size >= 0 && parts.value(0).toLongLong() == n)
+                                      m_listed.insert(n, size);
+                              },
+                              {},
+                              {}});
+            }
+            if (!sizes.isEmpty()) {
+                const Pop3Result r = sendBatch(sizes);
+                if (r != Pop3Ok)
+                    return r;
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<Download>> downloads;
+    const auto ask = [&](const QList<int>& which, bool whole, QList<int>* again) {
+        QList<Batched> batch;
+        downloads.clear();
+        for (const int n : which) {
+            const bool top = !whole && !wantsWhole(n);
+            downloads.push_back(std::make_unique<Download>());
+            Download* d = downloads.back().get();
+            batch.append({top ? "TOP " + QByteArray::number(n) + ' ' + QByteArray::number(TopLines)
+                              : "RETR " + QByteArray::number(n),
+                          true,
+                          [this, d, n, top, again](bool ok, const QByteArray&) {
+                              d->ok = ok;
+                              if (!ok && top) {
+                                  m_topRefused = true;
+                                  again->append(n);
+                              }
+                          },
+                          [d](QByteArrayView l) { d->add(l); },
+                          [this, n] { return ReplyLimits::message(listedSize(n)); }});
+        }
+        const Pop3Result r = sendBatch(batch);
+        if (r != Pop3Ok)
+            return r;
+        for (qsizetype i = 0; i < which.size(); ++i) {
+            const Download& d = *downloads.at(i);
+            if (!d.ok)
+                continue; // a refused one is asked alone, which reports it
+            const bool asTop = batch.at(i).line.startsWith("TOP");
+            const bool fullyRead = !asTop || topWasWhole(which.at(i), d);
+            if (fullyRead || d.reader.textSettled())
+                m_ahead.insert(which.at(i), fetchedFrom(which.at(i), d, !fullyRead));
+            else if (again)
+                again->append(which.at(i)); // the text goes on: the whole message
+        }
+        return Pop3Ok;
+    };
+    QList<int> again;
+    Pop3Result r = ask(numbers, false, &again);
+    if (r == Pop3Ok && !again.isEmpty())
+        r = ask(again, true, nullptr);
+    return r;
+}
+
 qint64 Pop3Client::messageBound(int n)
 {
     if (ensureSizes() != Pop3Ok)
         return -1;
-    return ReplyLimits::message(m_sizes.value(n, -1));
+    return ReplyLimits::message(listedSize(n));
 }
 
 Pop3Result Pop3Client::ensureFetched(int n)
@@ -495,32 +897,19 @@ Pop3Result Pop3Client::ensureFetched(int n)
     m_fetched = Fetched();
     if (!sessionUsable())
         return Pop3NotConnected;
-    const qint64 bound = messageBound(n);
-    if (bound < 0)
-        return static_cast<Pop3Result>(m_result);
-    QByteArray reply;
-    Pop3Result r = command("RETR " + QByteArray::number(n), &reply);
-    if (r == Pop3ServerError) {
-        setResult(r, QStringLiteral("Message %1 refused: %2").arg(n).arg(QString::fromUtf8(reply)));
-        return r;
+    if (!m_ahead.contains(n)) {
+        if (const auto it = m_planIndex.constFind(n); it != m_planIndex.cend()) {
+            const Pop3Result r = fetchPlanned(*it);
+            if (r != Pop3Ok)
+                return r;
+        }
     }
-    if (r != Pop3Ok)
-        return r;
-    MimeMessageReader reader;
-    r = m_conn.readMultiLine([&reader](QByteArrayView l) { reader.addLine(l); }, bound);
-    if (r != Pop3Ok) {
-        lost(r);
-        setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
-        return r;
+    if (const auto it = m_ahead.find(n); it != m_ahead.end()) {
+        m_fetched = std::move(*it);
+        m_ahead.erase(it);
+        return Pop3Ok;
     }
-    m_fetched.number = n;
-    m_fetched.from = reader.header("From");
-    m_fetched.subject = reader.header("Subject");
-    m_fetched.date = reader.header("Date");
-    m_fetched.messageIdHeader = reader.header("Message-ID");
-    m_fetched.body = reader.bodyText();
-    m_fetched.octets = reader.octets();
-    return Pop3Ok;
+    return fetchOne(n);
 }
 
 Pop3Result Pop3Client::headerMessageId(int n, QString& id)
@@ -639,15 +1028,20 @@ int64_t Pop3Client::size()
     const int n = parsedNumber();
     if (n == 0)
         return 0;
-    if (m_fetched.number == n) {
+    // The server's listed size when known; a whole download counts the same.
+    if (const qint64 listed = listedSize(n); listed >= 0) {
+        setResult(Pop3Ok);
+        return listed;
+    }
+    if (m_fetched.number == n && !m_fetched.partial) {
         setResult(Pop3Ok);
         return m_fetched.octets;
     }
     if (ensureSizes() != Pop3Ok)
         return 0;
-    if (const auto it = m_sizes.constFind(n); it != m_sizes.cend()) {
+    if (const qint64 listed = listedSize(n); listed >= 0) {
         setResult(Pop3Ok);
-        return *it;
+        return listed;
     }
     if (ensureFetched(n) != Pop3Ok)
         return 0;
@@ -665,7 +1059,14 @@ void Pop3Client::quit()
         setResult(Pop3NotConnected, QStringLiteral("No open mailbox"));
         return;
     }
-    const Pop3Result r = m_loggedIn ? command("QUIT") : Pop3Ok;
+    // Nothing was deleted, so the answer to QUIT changes nothing: a server
+    // that takes commands without waiting gets it and the connection closes
+    // behind it (the line is out before the socket goes), a round trip less.
+    Pop3Result r = Pop3Ok;
+    if (m_loggedIn && pipelining())
+        r = m_conn.writeLine("QUIT");
+    else if (m_loggedIn)
+        r = command("QUIT");
     resetSession();
     if (r == Pop3Ok || r == Pop3ServerError)
         setResult(Pop3Ok);

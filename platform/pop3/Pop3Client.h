@@ -13,9 +13,17 @@
 
 namespace nb {
 
+
 // The POP3 control over TCP (RFC 1939 with CAPA, APOP, STLS; TLS on port 995).
 // The certificate is always checked against the system's CAs plus any added
 // with addCaCertificates(); there is no way to switch the check off.
+//
+// On a server that offers PIPELINING (RFC 2449) the log-in goes out together
+// with STAT and UIDL, and the messages named by prefetch() are downloaded in
+// batches, one round trip for many. A message larger than WholeBelow octets is
+// read by its header and first TopLines lines (TOP), enough for the text a
+// notifier shows, and only downloaded whole (RETR) when that text goes on
+// further; size() stays the server's listed size.
 class Pop3Client final : public Pop3Control
 {
 public:
@@ -43,6 +51,8 @@ public:
 
     int32_t messageCount() override;
     void retrieveMessage(int16_t n) override;
+    void retrieveMessageNumber(int32_t n) override;
+    void prefetch(const QList<int32_t>& numbers) override;
     void parseMessage() override;
 
     QString messageId() override;
@@ -57,6 +67,13 @@ public:
     // Whether the current session runs over TLS (for diagnostics and tests).
     bool isEncrypted() const;
 
+    // Messages up to this size are downloaded whole; larger ones headers first.
+    static constexpr qint64 WholeBelow = 64 * 1024;
+    // Lines of the body asked with the header of a larger message.
+    static constexpr int TopLines = 200;
+    // Messages asked for in one pipelined round trip.
+    static constexpr int BatchSize = 50;
+
 private:
     enum class Listing { Unknown, Have, Unsupported };
     // What the last download of a message left behind.
@@ -66,8 +83,22 @@ private:
         QByteArray from, subject, date, messageIdHeader;
         QString body;
         qint64 octets = 0;
+        bool partial = false; // the header and the first lines only (TOP)
     };
     class BusyGuard;
+    struct Download;
+    // One command of a pipelined batch: its answer's status goes to onStatus
+    // (true for +OK, with the rest of the line), the lines of a multi-line
+    // answer to onLine.
+    struct Batched
+    {
+        QByteArray line;
+        bool multiLine = false;
+        std::function<void(bool ok, const QByteArray& reply)> onStatus;
+        std::function<void(QByteArrayView)> onLine;
+        // The most a multi-line answer may hold, asked when it comes.
+        std::function<qint64()> bound;
+    };
 
     void resetSession();
     void setResult(Pop3Result code, const QString& error = {});
@@ -78,6 +109,24 @@ private:
     Pop3Result command(const QByteArray& line, QByteArray* reply = nullptr);
     Pop3Result readCapabilities();
     Pop3Result authenticate(const QByteArray& greeting);
+    // "APOP user digest" when the greeting offers APOP, else empty.
+    QByteArray apopCommand(const QByteArray& greeting) const;
+    Pop3Result userPass();
+    // Sends the batch at once and reads the answers in order.
+    Pop3Result sendBatch(const QList<Batched>& batch);
+    // Log-in with STAT and UIDL in one round trip (with CAPA first after STLS).
+    Pop3Result logInPipelined(const QByteArray& greeting, bool askCapabilities);
+    Batched uidlCommand();
+    bool pipelining() const;
+    bool topUsable() const;
+    bool topWasWhole(int n, const Download& d) const;
+    // The listed size of message n, or -1.
+    qint64 listedSize(int n) const;
+    // Whether message n is downloaded whole rather than headers first.
+    bool wantsWhole(int n);
+    Pop3Result fetchOne(int n);
+    Pop3Result fetchPlanned(qsizetype from);
+    Fetched fetchedFrom(int n, const Download& d, bool partial) const;
     bool sessionUsable();
     Pop3Result ensureCount();
     Pop3Result ensureUidls();
@@ -120,6 +169,10 @@ private:
     QHash<int, qint64> m_sizes;
     QHash<int, QString> m_headerIds;
     bool m_topRefused = false;
+    QList<int> m_plan;                // numbers named by prefetch()
+    QHash<int, qsizetype> m_planIndex;
+    QHash<int, Fetched> m_ahead;      // downloaded in a batch, not yet read
+    QHash<int, qint64> m_listed;      // sizes asked one by one (LIST n)
     int m_retrieved = 0;
     int m_parsed = 0;
     Fetched m_fetched;

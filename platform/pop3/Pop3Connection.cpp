@@ -149,6 +149,19 @@ Pop3Result Pop3Connection::writeLine(const QByteArray& line)
     return Pop3Ok;
 }
 
+Pop3Result Pop3Connection::writeLines(const QList<QByteArray>& lines)
+{
+    if (!isOpen())
+        return fail(Pop3NotConnected, QStringLiteral("Not connected"));
+    startReply();
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + "\r\n";
+    m_socket->write(out);
+    m_socket->flush();
+    return Pop3Ok;
+}
+
 void Pop3Connection::startReply()
 {
     m_replyClock.start();

@@ -44,7 +44,11 @@ public:
 
     // Sends a command; its reply's deadline counts from here.
     Pop3Result writeLine(const QByteArray& line);
-    // Starts the deadline of a reply no command asked for (the greeting).
+    // Several commands in one write, for a server that takes them so; the
+    // first reply's deadline counts from here.
+    Pop3Result writeLines(const QList<QByteArray>& lines);
+    // Starts the deadline of a reply no command asked for (the greeting, or
+    // the next reply of several commands sent at once).
     void startReply();
     // The next line without its line end (CRLF or a bare LF).
     Pop3Result readLine(QByteArray& line);

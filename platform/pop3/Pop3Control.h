@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -9,12 +10,17 @@ namespace nb {
 //   setHostName(server); setUserName(user); setPassword(password);
 //   logIn();
 //   if (resultCode() == 0) {
-//       for (int j = 1; j <= messageCount(); ++j) {
-//           retrieveMessage(j);
+//       for (int32_t j = messageCount(); j >= 1; --j) {   // newest first
+//           retrieveMessageNumber(j);
 //           if (resultCode() != 0) continue;      // skip that message
 //           parseMessage();
 //           QString id = messageId();             // empty: never listed
-//           if (id is new) { sender(); subject(); date(); body(); size(); }
+//           if (id is new) keep j;
+//       }
+//       prefetch(the kept numbers);               // a hint, may do nothing
+//       for (j : the kept numbers) {
+//           retrieveMessageNumber(j); parseMessage();
+//           sender(); subject(); date(); body(); size();
 //       }
 //       quit();
 //   }                                             // failed log-in: no quit
@@ -68,6 +74,12 @@ public:
     virtual int32_t messageCount() = 0;
     // Makes message n the current one (1..messageCount()). Downloads nothing.
     virtual void retrieveMessage(int16_t n) = 0;
+    // The same for every message number a mailbox can have, past 32,767 too.
+    virtual void retrieveMessageNumber(int32_t n) = 0;
+    // The values of these messages will be read next, in this order. Only a
+    // hint: a control may download them together (fewer round trips); the
+    // values read afterwards are the same either way.
+    virtual void prefetch(const QList<int32_t>& numbers) { (void)numbers; }
     // Makes the values below those of the current message.
     virtual void parseMessage() = 0;
 

@@ -16,8 +16,8 @@ class ReplyLimits
 public:
     // About a slow mobile link (1 Mbit/s).
     static constexpr qint64 MinimumRate = 128 * 1024; // bytes per second
-    // The highest message number the control can be asked for.
-    static constexpr qint64 HighestNumber = 32767;
+    // The highest message number the control can be asked for (32-bit).
+    static constexpr qint64 HighestNumber = INT32_MAX;
 
     // CAPA: a few dozen short lines.
     static constexpr qint64 Capabilities = 64 * 1024;

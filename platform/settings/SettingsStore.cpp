@@ -48,6 +48,10 @@ bool SettingsStore::setValue(const QString& section, const QString& key, const Q
 {
     if (section.isEmpty() || key.isEmpty())
         return false;
+    // The program stores each setting again as it loads it; an unchanged
+    // value costs no rewrite of the file and no sync to the disk.
+    if (this->value(section, key) == value)
+        return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSettings s(m_path, QSettings::IniFormat);
     // QSettings writes through a save file that is renamed over the old one,

@@ -1,6 +1,7 @@
 #include "platform/pop3/Pop3Client.h"
 #include "tests/platform/pop3/QtPrinters.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/TcpRelay.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -263,3 +264,183 @@ TEST_F(Pop3DovecotTest, MultipartWithALargeAttachmentGivesTheTextPart)
     EXPECT_EQ(client.resultCode(), 0);
     client.quit();
 }
+
+namespace {
+
+// A text part of `textLines` lines, then an attachment of about
+// `attachmentBytes` (none when 0); `html` makes the text an HTML part.
+QByteArray mixedMessage(int i, int textLines, int attachmentBytes, bool html = false)
+{
+    QByteArray text;
+    for (int k = 0; k < textLines; ++k)
+        text += "Line " + QByteArray::number(k) + " of message " + QByteArray::number(i) + "\r\n";
+    if (html)
+        text = "<p>" + text + "</p>\r\n";
+    const QByteArray head = "From: \"Sender " + QByteArray::number(i) + "\" <s" + QByteArray::number(i)
+                            + "@example.org>\r\nSubject: Message " + QByteArray::number(i)
+                            + "\r\nDate: Tue, 15 Dec 2026 10:30:00 +0000\r\nMIME-Version: 1.0\r\n";
+    const QByteArray type = html ? "text/html" : "text/plain";
+    if (attachmentBytes == 0)
+        return head + "Content-Type: " + type + "; charset=utf-8\r\n\r\n" + text;
+    QByteArray attachment;
+    const QByteArray line = QByteArray(57, char('A' + i % 26)).toBase64() + "\r\n";
+    while (attachment.size() < attachmentBytes)
+        attachment += line;
+    return head + "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: " + type
+           + "; charset=utf-8\r\n\r\n" + text + "--b\r\nContent-Type: application/octet-stream\r\n"
+           + "Content-Disposition: attachment; filename=a.bin\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+           + attachment + "--b--\r\n";
+}
+
+struct Values
+{
+    QString id, sender, subject, date, body;
+    qint64 size = 0;
+    bool operator==(const Values&) const = default;
+};
+
+void PrintTo(const Values& v, std::ostream* os)
+{
+    *os << v.subject.toStdString() << " (" << v.size << " octets, body " << v.body.size() << " chars)";
+}
+
+// The check's walk: every ID, then the values of every message, with the
+// hint first when `prefetch` is set.
+QList<Values> walk(Pop3Client& c, bool prefetch)
+{
+    QList<Values> out;
+    const int32_t n = c.messageCount();
+    QList<int32_t> all;
+    for (int32_t j = 1; j <= n; ++j) {
+        c.retrieveMessageNumber(j);
+        c.parseMessage();
+        Values v;
+        v.id = c.messageId();
+        out.append(v);
+        all.append(j);
+    }
+    if (prefetch)
+        c.prefetch(all);
+    for (int32_t j = 1; j <= n; ++j) {
+        c.retrieveMessageNumber(j);
+        c.parseMessage();
+        Values& v = out[j - 1];
+        v.sender = c.sender();
+        v.subject = c.subject();
+        v.date = c.date();
+        v.body = c.body();
+        v.size = c.size();
+        EXPECT_EQ(c.resultCode(), 0) << j << ": " << c.lastError().toStdString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Pop3DovecotTest, ARecheckIsOneRoundTripAfterTheTlsHandshake)
+{
+    QList<QByteArray> box;
+    for (int i = 0; i < 30; ++i)
+        box.append(mixedMessage(i, 3, 0));
+    s_pop->addMessages("alice", box);
+    nbtest::TcpRelay relay(s_pop->port());
+    ASSERT_TRUE(relay.listen());
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_TRUE(client.isEncrypted());
+    QStringList ids;
+    const int32_t n = client.messageCount();
+    for (int32_t j = 1; j <= n; ++j) {
+        client.retrieveMessageNumber(j);
+        client.parseMessage();
+        ids << client.messageId();
+    }
+    client.quit();
+    ASSERT_EQ(ids.size(), 30);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), 30);
+    // CAPA, STLS, two for the TLS handshake (log-in, STAT and UIDL go out
+    // together behind its last flight), and QUIT.
+    EXPECT_LE(relay.roundTrips(), 5);
+}
+
+TEST_F(Pop3DovecotTest, PrefetchedMessagesComeInBatchesWithTheSameValues)
+{
+    QList<QByteArray> box;
+    for (int i = 0; i < 120; ++i)
+        box.append(mixedMessage(i, 2 + i % 5, 0));
+    box[10] = mixedMessage(10, 4, 300 * 1024);        // headers first
+    box[20] = mixedMessage(20, 400, 200 * 1024);      // text longer than the top: whole
+    box[30] = mixedMessage(30, 3, 200 * 1024, true);  // HTML only: whole
+    box[40] = mixedMessage(40, 3000, 0);              // large, one text part
+    s_pop->addMessages("alice", box);
+
+    nbtest::TcpRelay batched(s_pop->port()), single(s_pop->port());
+    ASSERT_TRUE(batched.listen() && single.listen());
+    logIn(batched.hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    const QList<Values> fast = walk(client, true);
+    client.quit();
+
+    Pop3Client other;
+    other.addCaCertificates(s_pop->caCertificates());
+    other.setHostName(single.hostAndPort());
+    other.setUserName("alice");
+    other.setPassword("alice-pw");
+    other.logIn();
+    ASSERT_EQ(other.resultCode(), 0) << other.lastError().toStdString();
+    const QList<Values> slow = walk(other, false);
+    other.quit();
+
+    ASSERT_EQ(fast.size(), 120);
+    for (int i = 0; i < 120; ++i) {
+        EXPECT_EQ(fast[i], slow[i]) << i;
+        EXPECT_EQ(fast[i].size, box[i].size()) << i;
+        EXPECT_EQ(fast[i].subject, QStringLiteral("Message %1").arg(i));
+    }
+    EXPECT_TRUE(fast[20].body.endsWith("Line 399 of message 20")) << fast[20].body.right(80).toStdString();
+    EXPECT_TRUE(fast[40].body.endsWith("Line 2999 of message 40"));
+    EXPECT_TRUE(fast[30].body.contains("Line 2 of message 30"));
+    // One round trip per message one at a time; a few in all in batches.
+    EXPECT_GT(single.roundTrips(), 120);
+    EXPECT_LE(batched.roundTrips(), 16);
+}
+
+struct LargeMessageCase
+{
+    const char* name;
+    int textLines;
+    int attachmentBytes;
+    bool html;
+    qint64 maxBytesRead; // from the server, TLS and all
+};
+
+class Pop3LargeMessage : public Pop3DovecotTest, public ::testing::WithParamInterface<LargeMessageCase>
+{
+};
+
+TEST_P(Pop3LargeMessage, CostsItsHeadAndTextNotItsAttachment)
+{
+    const LargeMessageCase& c = GetParam();
+    const QByteArray msg = mixedMessage(7, c.textLines, c.attachmentBytes, c.html);
+    s_pop->addMessage("alice", msg);
+    nbtest::TcpRelay relay(s_pop->port());
+    ASSERT_TRUE(relay.listen());
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    const QList<Values> v = walk(client, true);
+    client.quit();
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_EQ(v[0].size, msg.size()) << c.name;
+    EXPECT_EQ(v[0].subject, "Message 7");
+    const QString last = QStringLiteral("Line %1 of message 7").arg(c.textLines - 1);
+    EXPECT_TRUE(v[0].body.endsWith(last)) << c.name << ": " << v[0].body.right(60).toStdString();
+    EXPECT_LE(relay.bytesFromServer(), c.maxBytesRead) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Pop3LargeMessage,
+    ::testing::Values(LargeMessageCase{"short_text_10_mb_attachment", 5, 10 * 1024 * 1024, false, 64 * 1024},
+                      LargeMessageCase{"page_of_text_1_mb_attachment", 120, 1024 * 1024, false, 64 * 1024},
+                      LargeMessageCase{"long_text_whole", 600, 100 * 1024, false, 1024 * 1024},
+                      LargeMessageCase{"html_only_whole", 5, 100 * 1024, true, 1024 * 1024}),
+    [](const auto& info) { return std::string(info.param.name); });

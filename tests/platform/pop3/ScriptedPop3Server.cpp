@@ -226,9 +226,16 @@ ScriptedPop3Server::Reply ScriptedPop3Server::answer(const QByteArray& line)
     if (verb == "RETR" && known)
         return {"+OK message follows\r\n" + multiLine(messages[n - 1])};
     if (verb == "TOP" && known) {
+        // The header, the blank line and the first L lines of the body.
         const QByteArray& m = messages[n - 1];
-        const qsizetype end = m.indexOf("\r\n\r\n");
-        return {"+OK\r\n" + multiLine(end < 0 ? m : m.left(end + 4))};
+        const qsizetype header = m.indexOf("\r\n\r\n");
+        qsizetype end = header < 0 ? m.size() : header + 4;
+        const long long lines = line.split(' ').value(2).toLongLong();
+        for (long long k = 0; k < lines && end < m.size(); ++k) {
+            const qsizetype eol = m.indexOf("\r\n", end);
+            end = eol < 0 ? m.size() : eol + 2;
+        }
+        return {"+OK\r\n" + multiLine(m.left(end))};
     }
     if (verb == "QUIT")
         return {"+OK bye\r\n", true};

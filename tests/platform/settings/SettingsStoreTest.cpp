@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 using nb::SettingsStore;
 
@@ -99,6 +101,44 @@ TEST_F(Store, UnwritableStoreReportsFailureAndKeepsTheOldValue)
     EXPECT_FALSE(SettingsStore(dir.filePath("file/Nimbrelle.conf")).setValue("Setup", "Interval", "20"));
     EXPECT_EQ(SettingsStore(path).value("Setup", "Interval"), QStringLiteral("10"));
 }
+
+struct RewriteCase
+{
+    const char* what;
+    const char* key;
+    const char* value;
+    bool rewritten;
+};
+
+class Rewrite : public Store, public ::testing::WithParamInterface<RewriteCase> {};
+
+// Every write renames a new file over the old one, so an untouched file keeps
+// its inode and its (back-dated) modification time.
+TEST_P(Rewrite, OnlyAChangedValueRewritesTheFile)
+{
+    const RewriteCase& c = GetParam();
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "10"));
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Xpos", ""));
+    const QByteArray file = QFile::encodeName(path);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", c.key, c.value)) << c.what;
+    struct stat after {};
+    ASSERT_EQ(::stat(file.constData(), &after), 0);
+    const bool rewritten = after.st_ino != before.st_ino || after.st_mtim.tv_sec != before.st_mtim.tv_sec;
+    EXPECT_EQ(rewritten, c.rewritten) << c.what;
+    EXPECT_EQ(SettingsStore(path).value("Setup", c.key), QString::fromUtf8(c.value)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Rewrite, ::testing::Values(
+    RewriteCase{"the same value", "Interval", "10", false},
+    RewriteCase{"the same empty value", "Xpos", "", false},
+    RewriteCase{"another value", "Interval", "11", true},
+    RewriteCase{"a new key", "Timeout", "10", true},
+    RewriteCase{"the empty text for an absent key", "Ypos", "", true}));
 
 class DamagedStore : public Store, public ::testing::WithParamInterface<const char*> {};
 

@@ -1,9 +1,10 @@
 #include "tests/app/core/checkmail/CheckMailFixture.h"
 #include "tests/support/DovecotServer.h"
 
+#include "app/core/KnownIds.h"
 #include "app/core/frmDummy.h"
 #include "app/core/frmMain.h"
-#include "platform/pop3/Pop3Control.h"
+#include "platform/pop3/Pop3Client.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,7 @@ public:
     void SetUp() override
     {
         server = new nbtest::DovecotServer;
-        for (const char* u : {"alice", "bob", "carol"})
+        for (const char* u : {"alice", "bob", "carol", "dora"})
             server->addUser(QString::fromLatin1(u), QString::fromLatin1(u) + QStringLiteral("-pw"));
         ASSERT_TRUE(server->start()) << server->errorText().toStdString();
     }
@@ -153,6 +154,59 @@ TEST_F(CheckMailDovecot, AccountsNotIncludedAreNeverContacted)
     EXPECT_EQ(sessions(), 1);
     ASSERT_EQ(state().NewMessages.Count(), 1);
     EXPECT_EQ(state().NewMessages(1).Subject, "Hi");
+}
+
+TEST_F(CheckMailDovecot, MailPastMessage32767IsFoundAndTheNewestFillTheList)
+{
+    // A mailbox past the 16-bit count whose messages were all seen before.
+    constexpr int32_t Seen = 32800;
+    QList<QByteArray> seen;
+    seen.reserve(Seen);
+    for (int32_t i = 1; i <= Seen; ++i)
+        seen.append("Subject: seen " + QByteArray::number(i) + "\r\n\r\nx\r\n");
+    pop.addMessages("dora", seen);
+    seen.clear();
+    account("dora");
+    const SList dora = state().ServerList.items().constFirst();
+    {
+        nb::Pop3Client c;
+        c.addCaCertificates(pop.caCertificates());
+        c.setTimeout(60); // dovecot indexes the new mailbox in this session
+        c.setHostName(pop.hostAndPort());
+        c.setUserName("dora");
+        c.setPassword("dora-pw");
+        c.logIn();
+        ASSERT_EQ(c.resultCode(), 0) << c.lastError().toStdString();
+        ASSERT_EQ(c.messageCount(), Seen);
+        for (int32_t j = 1; j <= Seen; ++j) {
+            c.retrieveMessageNumber(j);
+            c.parseMessage();
+            KnownIds::Add(state(), MailCheck::MessageKey(dora, c.messageId()));
+        }
+        c.quit();
+    }
+    ASSERT_EQ(state().KnownIDs.Count(), Seen);
+
+    pop.addMessage("dora", message("new@example.org", "Newest"));
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), 1);
+    EXPECT_EQ(state().NewMessages(1).Subject, "Newest");
+    EXPECT_EQ(state().NewMessages(1).From, "new@example.org");
+
+    // Two more arrive while the list has room for one: the newer is listed,
+    // the other comes once the list was emptied.
+    while (state().NewMessages.Count() < INT16_MAX - 1)
+        state().NewMessages.Add(clsNewMail{});
+    pop.addMessage("dora", message("a@example.org", "Older of two"));
+    pop.addMessage("dora", message("b@example.org", "Newer of two"));
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), INT16_MAX);
+    EXPECT_EQ(state().NewMessages(INT16_MAX).Subject, "Newer of two");
+    state().NewMailPending = false;
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), 1);
+    EXPECT_EQ(state().NewMessages(1).Subject, "Older of two");
+    pop.clearMailbox("dora");
 }
 
 struct PasswordCase

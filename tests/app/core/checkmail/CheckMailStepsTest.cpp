@@ -49,11 +49,19 @@ public:
     int32_t resultCode() const override { return code; }
     QString lastError() const override { return {}; }
     int32_t messageCount() override { return int32_t(boxes.value(user).size()); }
-    void retrieveMessage(int16_t n) override
+    void retrieveMessage(int16_t n) override { retrieveMessageNumber(n); }
+    void retrieveMessageNumber(int32_t n) override
     {
         calls.append(QStringLiteral("retrieve %1").arg(n));
         current = n - 1;
         code = box().at(current).retrieveFails ? nb::Pop3ServerError : 0;
+    }
+    void prefetch(const QList<int32_t>& numbers) override
+    {
+        QStringList n;
+        for (const int32_t j : numbers)
+            n.append(QString::number(j));
+        calls.append("prefetch " + n.join(' '));
     }
     void parseMessage() override {}
     QString messageId() override { return box().at(current).id; }
@@ -113,7 +121,9 @@ TEST_F(CheckMailSteps, EmptyIdsFailedRetrievalsAndFailedDownloadsAreNotListed)
     check();
     ASSERT_EQ(state().NewMessages.Count(), 1);
     EXPECT_EQ(state().NewMessages(1).ID, "ann@h id-4");
-    EXPECT_EQ(pop3->calls, (QStringList{"logIn ann", "retrieve 1", "retrieve 2", "retrieve 3", "retrieve 4", "quit"}));
+    // IDs newest first, then the values of the new ones in mailbox order.
+    EXPECT_EQ(pop3->calls, (QStringList{"logIn ann", "retrieve 4", "retrieve 3", "retrieve 2", "retrieve 1",
+                                        "prefetch 3 4", "retrieve 3", "retrieve 4", "quit"}));
     // The one that could not be read comes when it can.
     pop3->boxes["ann"][2].downloadFails = false;
     check();

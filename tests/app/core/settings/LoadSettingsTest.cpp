@@ -11,7 +11,9 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <map>
 
 using LoadSettingsTest = SettingsFixture;
@@ -98,6 +100,33 @@ TEST_F(LoadSettingsTest, StoredOptionsAreAppliedToControlsTimersAndCopies)
     // Every handler stored its value again, unchanged.
     for (const auto& [k, v] : values)
         EXPECT_EQ(stored(k), v) << k.toStdString();
+}
+
+// The load stores every value again; on a later start nothing has changed,
+// so the file is neither rewritten (a rename would give it a new inode) nor
+// touched (its back-dated time stays).
+TEST_F(LoadSettingsTest, LaterStartRewritesNothing)
+{
+    store("Speech4", "Look,");
+    store("Xpos", "640");
+    fullLoad();
+    const QByteArray file = QFile::encodeName(nb::SettingsStore::forUser().filePath());
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+
+    state->Exiting = true;
+    form.reset();
+    state = std::make_unique<ProgramState>();
+    form = std::make_unique<frmMain>(*state);
+    fullLoad();
+    EXPECT_EQ(state->Speech[4], "Look,");
+    EXPECT_EQ(state->CheckInterval, 10);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
 }
 
 // One edge case of the load: what is stored before, and what must hold after.

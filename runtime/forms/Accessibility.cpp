@@ -1,6 +1,8 @@
 #include "runtime/forms/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QWidget>
 
@@ -69,6 +71,9 @@ void nameByLabel(QLabel* label, QWidget* field, const QString& description)
 {
     label->setBuddy(field);
     field->setAccessibleName(labelName(label->text()));
+    // An editable combo box's text field is a control of its own.
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+        combo->lineEdit()->setAccessibleName(field->accessibleName());
     if (!description.isEmpty())
         field->setAccessibleDescription(description);
 }

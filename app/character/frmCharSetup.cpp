@@ -1,4 +1,5 @@
 #include "app/character/frmCharSetup.h"
+#include "runtime/forms/Accessibility.h"
 
 #include "runtime/forms/IgnoreErrors.h"
 #include "runtime/forms/TwipsGeometry.h"
@@ -63,6 +64,8 @@ frmCharSetup::frmCharSetup(CharacterForms& forms)
         cmdTest[i]->setObjectName(QStringLiteral("cmdTest%1").arg(i));
         nb::placeTwips(cmdTest[i], 3960, top, 900, 315);
         connect(cmdTest[i], &QPushButton::clicked, this, [this, i] { cmdTest_Click(i); });
+        nb::nameByLabel(lblAnim[i], cmbAnim[i]);
+        cmdTest[i]->setAccessibleName(QStringLiteral("Test ") + nb::labelName(Labels[i]));
     }
     cmdSave = new QPushButton(QStringLiteral("&Apply"), fra);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));

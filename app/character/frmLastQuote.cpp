@@ -4,6 +4,7 @@
 #include "app/character/Quotes.h"
 #include "app/character/WindowPosition.h"
 #include "app/core/ProgramState.h"
+#include "runtime/forms/Accessibility.h"
 #include "runtime/values/OleColor.h"
 #include "runtime/values/Twips.h"
 
@@ -16,11 +17,13 @@ frmLastQuote::frmLastQuote(CharacterForms& forms)
     , m_forms(forms)
 {
     setObjectName(QStringLiteral("frmLastQuote"));
+    nb::setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Characters Last Quote"));
     setFixedSize(nb::Twips::toPixelsX(6255), nb::Twips::toPixelsY(2655));
 
     txtQuote = new QPlainTextEdit(this);
     txtQuote->setObjectName(QStringLiteral("txtQuote"));
+    txtQuote->setAccessibleName(QStringLiteral("Last Quote"));
     txtQuote->setReadOnly(true);
     txtQuote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtQuote->setGeometry(0, 0, width(), height());

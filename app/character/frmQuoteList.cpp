@@ -6,6 +6,7 @@
 #include "app/character/WindowPosition.h"
 #include "app/character/frmLastQuote.h"
 #include "app/core/ProgramState.h"
+#include "runtime/forms/Accessibility.h"
 #include "runtime/values/OleColor.h"
 #include "runtime/values/Twips.h"
 
@@ -18,11 +19,13 @@ frmQuoteList::frmQuoteList(CharacterForms& forms)
     , m_forms(forms)
 {
     setObjectName(QStringLiteral("frmQuoteList"));
+    nb::setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Quotes Collection"));
     resize(nb::Twips::toPixelsX(8055), nb::Twips::toPixelsY(3900));
 
     lbQuotes = new QListWidget(this);
     lbQuotes->setObjectName(QStringLiteral("lbQuotes"));
+    lbQuotes->setAccessibleName(QStringLiteral("Quotes"));
     lbQuotes->setSortingEnabled(false);
     lbQuotes->setGeometry(0, 0, width(), height());
     QPalette p = lbQuotes->palette();

@@ -39,6 +39,8 @@ frmSpeak::frmSpeak(CharacterForms& forms)
     nb::placeTwips(Glimmet1->widget(), 60, 60, 5790, 675);
     txtText = new QLineEdit(Glimmet1->widget());
     txtText->setObjectName(QStringLiteral("txtText"));
+    // Its label is the frame's caption.
+    txtText->setAccessibleName(QStringLiteral("Text That Character Must Speak"));
     nb::placeTwips(txtText, 120, 270, 5550, 285);
     // The frame's bold caption font is its own, not the text box's.
     QFont own = font();
@@ -53,6 +55,7 @@ frmSpeak::frmSpeak(CharacterForms& forms)
     // Below the visible client area: it only hands the focus back.
     txtDummy = new QLineEdit(QStringLiteral("dummy"), this);
     txtDummy->setObjectName(QStringLiteral("txtDummy"));
+    txtDummy->setAccessibleName(QStringLiteral("Text That Character Must Speak"));
     nb::placeTwips(txtDummy, 120, 1200, 1000, 285);
     setTabOrder(txtText, txtDummy);
     txtText->installEventFilter(this);

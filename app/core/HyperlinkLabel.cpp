@@ -1,4 +1,5 @@
 #include "app/core/HyperlinkLabel.h"
+#include "runtime/forms/Accessibility.h"
 
 #include <QDesktopServices>
 
@@ -7,6 +8,9 @@ HyperlinkLabel::HyperlinkLabel(const QString& text, const QUrl& address, QWidget
     , m_text(text)
     , m_address(address)
 {
+    // Read as a link with its own words, not as a label with markup. Before
+    // the text is set: setting it makes the label's interface.
+    nb::setAccessibleRole(this, QAccessible::Link);
     setTextFormat(Qt::RichText);
     setText(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff; text-decoration:underline;\">%2</a>")
                 .arg(address.toString(QUrl::FullyEncoded).toHtmlEscaped(), text.toHtmlEscaped()));
@@ -14,6 +18,8 @@ HyperlinkLabel::HyperlinkLabel(const QString& text, const QUrl& address, QWidget
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleName(text);
+    setAccessibleDescription(address.toDisplayString());
     connect(this, &QLabel::linkActivated, this, [this](const QString&) { open(); });
 }
 

@@ -57,6 +57,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     Picture1 = new QLabel(this);
     Picture1->setPixmap(ProgramIcons::logo());
+    Picture1->setAccessibleName(QStringLiteral("Nimbrelle"));
     Picture1->setGeometry(0, 0, 128, 47);
 
     lblTitle = new QLabel(QStringLiteral("Tamblix Automatic E-Mail Checking Tool"), this);
@@ -72,6 +73,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     Text1 = new QPlainTextEdit(this);
     Text1->setReadOnly(true);
+    Text1->setAccessibleName(QStringLiteral("About Nimbrelle"));
     Text1->setPlainText(aboutText());
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QPalette tp = Text1->palette();
@@ -83,6 +85,7 @@ frmAbout::frmAbout(QWidget* parent)
 
     Picture2 = new QLabel(this);
     Picture2->setPixmap(ProgramIcons::splash());
+    Picture2->setAccessibleName(QStringLiteral("Nimbrelle"));
     Picture2->setGeometry((w - 310) / 2, 166, 310, 150);
 
     const QUrl readme = ReadmeLink::address();

@@ -16,6 +16,7 @@
 #include "platform/mapi/MapiSession.h"
 #include "platform/pop3/Pop3Client.h"
 #include "platform/winsock/Winsock.h"
+#include "runtime/forms/Accessibility.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/forms/ProgramFolder.h"
 #include "runtime/values/NumberText.h"
@@ -160,6 +161,8 @@ frmMain::frmMain(ProgramState& state, QWidget* parent)
     // Page 0 on top; the tab strip switches afterwards.
     for (int i = 4; i >= 0; --i)
         Glimmet[i]->ZOrder(0);
+    showOnlyPage(0);
+    nameControls();
 
     auto timer = [this](const QString& name, int ms) {
         auto* t = new QTimer(this);
@@ -541,8 +544,64 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::TabStrip1_Click()
 {
     const int n = TabStrip1->currentIndex() + 1;
-    if (n >= 1 && n <= 5)
+    if (n >= 1 && n <= 5) {
         Glimmet[n - 1]->ZOrder(0);
+        showOnlyPage(n - 1);
+    }
+}
+
+void frmMain::nameControls()
+{
+    // A plain top-level widget is otherwise read as a "filler", not a window.
+    nb::setAccessibleRole(this, QAccessible::Window);
+    for (int i = 0; i < int(Glimmet.size()); ++i)
+        Glimmet[i]->widget()->setAccessibleName(TabStrip1->tabText(i));
+    auto byLabel = [this](const char* label, QWidget* field, const QString& description = QString()) {
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(label)))
+            nb::nameByLabel(l, field, description);
+    };
+    byLabel("lblServerList", cmbServerList);
+    byLabel("lblServer", txtServer);
+    byLabel("lblUsername", txtUsername);
+    byLabel("lblProfile", txtMAPIusername);
+    byLabel("lblTimeout", txtTimeout, QStringLiteral("seconds"));
+    byLabel("lblInterval", sliRandom, QStringLiteral("low, medium, high"));
+    byLabel("lblEmailProgram", txtEmailProgram);
+    byLabel("lblCurrentChar", lblCharname);
+    byLabel("lblWelcome", txtSpeech[0]);
+    byLabel("lblGoodbye", txtSpeech[1]);
+    byLabel("lbl1Message", txtSpeech[3]);
+    byLabel("lblnMessages", txtSpeech[4], QStringLiteral("before the number"));
+    byLabel("lblTimeServer", txtTimeServer);
+    byLabel("lblInternetServer", cmbTimeServerList);
+    byLabel("lblSyncEvery", txtTimeSyncInterval, QStringLiteral("minutes"));
+    // The check box in front of the interval box is its label.
+    txtInterval->setAccessibleName(nb::labelName(chkAutoCheck->text()));
+    txtInterval->setAccessibleDescription(QStringLiteral("minutes"));
+    // The speech texts around "n" and "name" are read with their place.
+    const QString messages = nb::labelName(QStringLiteral("n Messages :"));
+    const QString details = nb::labelName(QStringLiteral("Details :"));
+    txtSpeech[5]->setAccessibleName(messages + QStringLiteral(", after n"));
+    byLabel("lblDetails", txtSpeech[6], QStringLiteral("before n"));
+    txtSpeech[7]->setAccessibleName(details + QStringLiteral(", between n and name"));
+    txtSpeech[8]->setAccessibleName(details + QStringLiteral(", after name"));
+    txtSpeech[2]->setAccessibleName(nb::labelName(QStringLiteral("No Messages")));
+    cmbVoiceID->setAccessibleName(QStringLiteral("Voice"));
+    cmdBrowse->setAccessibleName(QStringLiteral("Browse for the e-mail program"));
+    Picture1->setAccessibleName(QStringLiteral("About Nimbrelle"));
+    Picture2->setAccessibleName(QStringLiteral("Nimbrelle"));
+}
+
+void frmMain::showOnlyPage(int index)
+{
+    // The covered pages are hidden, not only stacked below: a covered page
+    // must take no Tab stop, no key press and no place in the accessibility
+    // tree. The page on top is shown before the others go, so the focus
+    // moves onto it rather than out of the window.
+    Glimmet[index]->widget()->setVisible(true);
+    for (int i = 0; i < int(Glimmet.size()); ++i)
+        if (i != index)
+            Glimmet[i]->widget()->setVisible(false);
 }
 
 void frmMain::Picture1_Click()

@@ -207,6 +207,8 @@ private:
     void buildSpeech(QWidget* page);
     void buildTimeSync(QWidget* page);
     void connectHandlers();
+    void showOnlyPage(int index);
+    void nameControls();
     void restartQuoteCountdown();
     void setBackColour(QWidget* w, uint32_t ole);
     void focusBackIfVisible(QWidget* w);

@@ -4,6 +4,7 @@
 #include "app/core/ProgramState.h"
 #include "app/core/StoredControl.h"
 #include "app/core/modReg.h"
+#include "runtime/forms/Accessibility.h"
 #include "runtime/values/NumberText.h"
 #include "runtime/values/Rounding.h"
 #include "runtime/values/OleColor.h"
@@ -70,6 +71,7 @@ frmMessages::frmMessages(ProgramState& state, std::function<void()> normalTrayIc
     , m_normalTrayIcon(std::move(normalTrayIcon))
 {
     setObjectName(QStringLiteral("frmMessages"));
+    nb::setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("New Messages"));
     setWindowIcon(ProgramIcons::window());
 
@@ -92,6 +94,7 @@ frmMessages::frmMessages(ProgramState& state, std::function<void()> normalTrayIc
 
     txtBody = new QPlainTextEdit;
     txtBody->setObjectName(QStringLiteral("txtBody"));
+    txtBody->setAccessibleName(QStringLiteral("Message Content"));
     txtBody->setReadOnly(true);
     txtBody->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette pal = txtBody->palette();
@@ -241,6 +244,8 @@ void frmMessages::setTopCaption(const QString& caption)
     } catch (const nb::RuntimeError&) {
         // Steps of SetupForm fail on their own.
     }
+    // The count is heard when the list takes the focus, too.
+    lvMessages->setAccessibleName(caption);
 }
 
 QString frmMessages::topCaption()

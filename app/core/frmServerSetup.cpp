@@ -1,4 +1,5 @@
 #include "app/core/frmServerSetup.h"
+#include "runtime/forms/Accessibility.h"
 
 #include "runtime/forms/TwipsGeometry.h"
 #include "app/core/ProgramState.h"
@@ -53,6 +54,7 @@ frmServerSetup::frmServerSetup(frmMain& owner)
         auto* e = new QLineEdit(fra);
         e->setObjectName(QStringLiteral("txt") + name);
         nb::placeTwips(e, 1560, top, 2640, 285);
+        nb::nameByLabel(l, e);
         return e;
     };
     txtDescription = row(QStringLiteral("Description"), QStringLiteral("Description :"), 330);

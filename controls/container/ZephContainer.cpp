@@ -4,6 +4,7 @@
 #include "controls/container/ChildExtender.h"
 #include "controls/container/PictureBox.h"
 #include "controls/container/basZephContainer.h"
+#include "runtime/forms/Accessibility.h"
 #include "platform/window/AsyncKeyState.h"
 #include "platform/window/CaptionPainter.h"
 #include "platform/window/EdgePainter.h"
@@ -166,6 +167,8 @@ void ZephContainer::UserControl_Initialize()
 {
     m_ChildOrder.clear();
     m_creatingParts = true;
+    // The painted caption names the framed area for screen readers.
+    nb::setAccessibleRole(this, QAccessible::Grouping);
     m_CaptionBar = new PictureBox(this);
     m_CaptionBar->setObjectName(QStringLiteral("m_CaptionBar"));
     m_CaptionBar->setBackColor(nb::OleColor::fromColor(nb::SystemColors::color(nb::SystemColors::ActiveCaption)));
@@ -964,6 +967,8 @@ bool ZephContainer::ArrangeChildrenOnce()
 
 void ZephContainer::UpdateCaptionBar()
 {
+    if (accessibleName() != m_Caption)
+        setAccessibleName(m_Caption);
     if (!m_Caption.isEmpty() || m_Moveable) {
         PositionCaptionBar();
         DrawCaptionBar();

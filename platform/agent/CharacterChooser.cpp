@@ -25,6 +25,7 @@ CharacterChooser::CharacterChooser(QList<CharacterManifest> characters, const QS
     preview = new QLabel(this);
     preview->setFixedSize(kPreview, kPreview);
     preview->setAlignment(Qt::AlignCenter);
+    preview->setAccessibleName(QStringLiteral("Character preview"));
     preview->setStyleSheet(QStringLiteral("background: #eef3fa; border: 1px solid #9aa8bd;"));
     name = new QLabel(this);
     QFont bold = name->font();

@@ -80,7 +80,10 @@ void DesktopAgent::ShowDefaultCharacterProperties()
 QStringList DesktopAgent::defaultSearchPaths()
 {
     QStringList paths;
-    paths << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("characters"));
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    paths << programFolder.filePath(QStringLiteral("characters"));
+    // Installed under any prefix: <prefix>/bin/nimbrelle reads <prefix>/share.
+    paths << QDir::cleanPath(programFolder.filePath(QStringLiteral("../share/nimbrelle/characters")));
 #ifdef NB_INSTALL_DATADIR
     paths << QStringLiteral(NB_INSTALL_DATADIR "/characters");
 #endif

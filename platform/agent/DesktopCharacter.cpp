@@ -9,6 +9,7 @@
 #include "platform/agent/SpeechPlayer.h"
 #include "platform/agent/TextBound.h"
 #include "platform/agent/WordBalloon.h"
+#include "runtime/forms/Accessibility.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -47,6 +48,14 @@ DesktopCharacter::DesktopCharacter(QString characterID, const CharacterManifest&
 {
     m_window = new CharacterWindow;
     m_window->setWindowTitle(m_manifest.name);
+    // Screen readers hear the character by its name and every sentence it
+    // says, with or without the voice and the balloon.
+    nb::setAccessibleRole(m_window, QAccessible::Window);
+    m_spokenText = new QWidget(m_window);
+    m_spokenText->setObjectName(QStringLiteral("spokenText"));
+    m_spokenText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spokenText->setGeometry(0, 0, 1, 1);
+    nb::setAccessibleRole(m_spokenText, QAccessible::Notification);
     m_window->resize(FrameRenderer::bounded(QSize(m_width, m_height)));
     // Where a character appears before the client places it.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -479,6 +488,7 @@ void DesktopCharacter::startSpeech(const QString& text)
 {
     const int generation = ++m_speechGeneration;
     m_speechText = text;
+    nb::announceText(m_spokenText, text);
     const int32_t lang = m_languageID;
     m_synth.setFuture(QtConcurrent::run(&speechPool(), [text, lang] { return SpeechSynthesizer::synthesize(text, lang); }));
     Q_UNUSED(generation);

@@ -17,6 +17,7 @@
 #include <memory>
 
 class QMenu;
+class QWidget;
 
 namespace nb {
 
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<FrameRenderer> m_renderer;
     CharacterWindow* m_window = nullptr;
     WordBalloon* m_balloon = nullptr;
+    QWidget* m_spokenText = nullptr; // the live text a screen reader reads
     SpeechPlayer* m_player = nullptr;
     SoundEffects* m_sounds = nullptr;
 

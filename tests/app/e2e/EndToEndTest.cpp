@@ -224,7 +224,11 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
     env.insert(QStringLiteral("SSL_CERT_FILE"), pop.certificatePath());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/nimbrelle"), {});
+    // The install test points this at the installed program.
+    QString binary = qEnvironmentVariable("NB_PROGRAM");
+    if (binary.isEmpty())
+        binary = QCoreApplication::applicationDirPath() + QStringLiteral("/nimbrelle");
+    program.start(binary, {});
     ASSERT_TRUE(program.waitForStarted(5000));
     auto stop = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
@@ -437,6 +438,52 @@ TEST_F(SettingsWindowTest, TabStripBringsItsPageToTheFront)
         ASSERT_NE(hit, nullptr);
         EXPECT_TRUE(hit == page || page->isAncestorOf(hit)) << tab;
     }
+}
+
+// Tab walks only the page on top (and the tab strip); Space on every stop
+// changes nothing stored for a covered page's option.
+TEST_F(SettingsWindowTest, KeyboardReachesOnlyThePageOnTop)
+{
+    showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (int tab : {0, 1, 2, 3, 4}) {
+        openPage(tab);
+        QWidget* top = form->Glimmet[tab]->widget();
+        form->TabStrip1->setFocus(Qt::TabFocusReason);
+        QSet<QWidget*> seen;
+        int onTop = 0;
+        for (int step = 0; step < 60; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << "tab " << tab << " step " << step;
+            if (seen.contains(focus))
+                break;
+            seen.insert(focus);
+            if (focus != form->TabStrip1) {
+                EXPECT_TRUE(top->isAncestorOf(focus))
+                    << "tab " << tab << " reaches " << focus->objectName().toStdString() << " on a covered page";
+                ++onTop;
+            }
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        EXPECT_GT(onTop, 0) << "tab " << tab << ": no control of the page on top takes the focus";
+    }
+
+    // The start-up check box lies on the second page; with the first on top
+    // no key reaches it.
+    openPage(0);
+    const auto before = stored(QStringLiteral("CheckOnStartup"));
+    const bool ticked = form->chkCheckOnStart->isChecked();
+    form->TabStrip1->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 40; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        // Options only: the push buttons open modal dialogs.
+        if (qobject_cast<QCheckBox*>(focus) || qobject_cast<QRadioButton*>(focus))
+            QTest::keyClick(focus, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(form->chkCheckOnStart->isChecked(), ticked);
+    EXPECT_EQ(stored(QStringLiteral("CheckOnStartup")), before);
 }
 
 TEST_F(SettingsWindowTest, CloseStoresProfileReloadsAndHides)

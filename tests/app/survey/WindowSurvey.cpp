@@ -1,0 +1,237 @@
+#include "tests/app/survey/WindowSurvey.h"
+
+#include "app/character/frmCharSetup.h"
+#include "app/character/frmLastQuote.h"
+#include "app/character/frmQuoteList.h"
+#include "app/character/frmSpeak.h"
+#include "app/core/clsNewMail.h"
+#include "app/core/frmAbout.h"
+#include "app/core/frmDummy.h"
+#include "app/core/frmHelp.h"
+#include "app/core/frmMain.h"
+#include "app/core/frmMessages.h"
+#include "app/core/frmServerSetup.h"
+#include "app/core/frmStartup.h"
+#include "platform/agent/AgentCharacter.h"
+#include "platform/agent/AgentOptions.h"
+#include "platform/agent/CharacterChooser.h"
+#include "platform/agent/CharacterLibrary.h"
+#include "platform/agent/DesktopAgent.h"
+#include "platform/agent/PropertySheetWindow.h"
+#include "platform/net/InternetConnection.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+class QuietArea : public nb::NotificationArea
+{
+public:
+    bool Shell_NotifyIcon(uint32_t, const nb::NotifyIconData&) override { return true; }
+};
+
+class Offline : public nb::InternetConnection
+{
+public:
+    bool connectedState(int32_t& flags, QString& name) override
+    {
+        flags = 0;
+        name.clear();
+        return false;
+    }
+};
+
+Offline& offline()
+{
+    static Offline o;
+    return o;
+}
+
+QWidget* raised(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    (void)QTest::qWaitForWindowExposed(w);
+    settleWindows();
+    return w;
+}
+
+QWidget* findTopLevel(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits(className))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+void settleWindows(int ms)
+{
+    QTest::qWait(ms);
+}
+
+WindowSurvey::WindowSurvey()
+{
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("NB_COMPONENT_REGISTRY", (m_home.path() + QStringLiteral("/Components.conf")).toLocal8Bit());
+    m_area = std::make_unique<QuietArea>();
+    Program::Options o;
+    o.area = m_area.get();
+    o.connection = &offline();
+    o.showSplash = [] {};
+    o.showHelp = [] {};
+    o.instanceFolder = m_home.path() + QStringLiteral("/instance");
+    m_program = std::make_unique<Program>(o);
+}
+
+WindowSurvey::~WindowSurvey()
+{
+    m_owned.clear();
+    m_characterForms.reset();
+    m_program->State.Exiting = true;
+    m_program.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool WindowSurvey::start()
+{
+    if (!m_program->Main())
+        return false;
+    m_characterForms = std::make_unique<CharacterForms>(m_program->State, m_program->Forms);
+    list();
+    return true;
+}
+
+void WindowSurvey::list()
+{
+    Program& p = *m_program;
+    frmMain* main = p.Forms.Main();
+    const QStringList pageNames[5] = {
+        {"Server List", "Add", "Check Other", "Check MAPI", "Check Outlook", "Profile"},
+        {"AutoCheck Every", "POP3-Server Timeout", "AutoLoad On Startup", "Check Mail On Startup", "Interval",
+         "External E-Mail Program"},
+        {"Character Setup", "Show Character On Startup", "Say Message Details"},
+        {"Welcome", "Goodbye", "1 Message", "defaults"},
+        {"Enable Time Synchronisation", "Synchronize Now", "NT-TimeServer", "Internet TimeServer",
+         "Synchronize Time Every"},
+    };
+    for (int page = 0; page < 5; ++page) {
+        m_windows.push_back({QStringLiteral("settings-%1").arg(page), main->windowTitle(), false, pageNames[page],
+                             [main, page] {
+                                 main->TabStrip1->setCurrentIndex(page);
+                                 main->TabStrip1_Click();
+                                 return raised(main);
+                             },
+                             [main] { main->hide(); }});
+    }
+    m_windows.push_back({QStringLiteral("account"), QStringLiteral("Setup POP3-Server"), true,
+                         {"Description", "POP3-Server", "Username", "Password", "Include in CheckMail"},
+                         [this, main] {
+                             auto* d = new frmServerSetup(*main);
+                             d->setModal(false);
+                             m_owned.emplace_back(d);
+                             return raised(d);
+                         },
+                         [this] { m_owned.clear(); }});
+    m_windows.push_back({QStringLiteral("messages"), QStringLiteral("New Messages"), false,
+                         {"There are 2 unread messages", "Message Content"},
+                         [&p] {
+                             if (p.State.NewMessages.Count() == 0) {
+                                 p.State.NewMessages.Add(clsNewMail{QStringLiteral("Home"),
+                                                                    QStringLiteral("Bea Lind"),
+                                                                    QStringLiteral("Lunch on Friday"),
+                                                                    QStringLiteral("21.12.2026 09:15"),
+                                                                    QStringLiteral("See you at noon."),
+                                                                    QStringLiteral("1 KB"), QStringLiteral("0"),
+                                                                    QStringLiteral("m1")});
+                                 p.State.NewMessages.Add(clsNewMail{QStringLiteral("Home"),
+                                                                    QStringLiteral("cal@example.org"),
+                                                                    QStringLiteral("Quarterly figures"),
+                                                                    QStringLiteral("21.12.2026 10:02"),
+                                                                    QStringLiteral("The figures."),
+                                                                    QStringLiteral("2 KB"), QStringLiteral("1"),
+                                                                    QStringLiteral("m2")});
+                             }
+                             frmMessages& w = p.Forms.Dummy()->Messages();
+                             w.SetupForm();
+                             return raised(&w);
+                         },
+                         [&p] { p.Forms.Dummy()->Messages().hide(); }});
+    auto owned = [this](QWidget* w) {
+        m_owned.emplace_back(w);
+        return raised(w);
+    };
+    m_windows.push_back({QStringLiteral("about"), QStringLiteral("About Nimbrelle"), true, {},
+                         [owned] { return owned(new frmAbout); }, [this] { m_owned.clear(); }});
+    m_windows.push_back({QStringLiteral("help"), QStringLiteral("Tamblix Nimbrelle Help"), true, {},
+                         [owned] { return owned(new frmHelp); }, [this] { m_owned.clear(); }});
+    m_windows.push_back({QStringLiteral("speak"), QStringLiteral("Let Character Speak"), true,
+                         {"Text That Character Must Speak"},
+                         [this] {
+                             frmSpeak& w = m_characterForms->Speak();
+                             w.setModal(false);
+                             return raised(&w);
+                         },
+                         [this] { m_characterForms->UnloadSpeak(); }});
+    m_windows.push_back({QStringLiteral("last-quote"), QStringLiteral("Characters Last Quote"), false, {},
+                         [this] { return raised(&m_characterForms->LastQuote()); },
+                         [this] { m_characterForms->UnloadLastQuote(); }});
+    m_windows.push_back({QStringLiteral("quote-list"), QStringLiteral("Quotes Collection"), false, {},
+                         [this] { return raised(&m_characterForms->QuoteList()); },
+                         [this] { m_characterForms->UnloadQuoteList(); }});
+    m_windows.push_back({QStringLiteral("animation-setup"), QStringLiteral("Character Setup"), true,
+                         {"Choose Character", "Apply", "Defaults"},
+                         [this] {
+                             frmCharSetup& w = m_characterForms->CharSetup();
+                             w.setModal(false);
+                             return raised(&w);
+                         },
+                         [this] { m_characterForms->UnloadCharSetup(); }});
+    m_windows.push_back({QStringLiteral("character-options"), QStringLiteral("Character Options"), true, {},
+                         [this] {
+                             auto* options = new nb::AgentOptions(m_home.path() + QStringLiteral("/agent.conf"));
+                             auto* w = new nb::PropertySheetWindow(*options);
+                             options->setParent(w);
+                             m_owned.emplace_back(w);
+                             return raised(w);
+                         },
+                         [this] { m_owned.clear(); }});
+    m_windows.push_back({QStringLiteral("chooser"), QStringLiteral("Default Character"), true, {},
+                         [this] {
+                             nb::CharacterLibrary library(nb::DesktopAgent::defaultSearchPaths());
+                             auto* w = new nb::CharacterChooser(library.installed(), QString());
+                             m_owned.emplace_back(w);
+                             return raised(w);
+                         },
+                         [this] { m_owned.clear(); }});
+    m_windows.push_back({QStringLiteral("tray-menu"), QString(), false, {"Setup", "Check Now", "Exit"},
+                         [&p] {
+                             QMenu* menu = p.Forms.Dummy()->mnuSysTray;
+                             const QRect screen = QGuiApplication::primaryScreen()->geometry();
+                             menu->popup(screen.center());
+                             (void)QTest::qWaitForWindowExposed(menu);
+                             settleWindows();
+                             return static_cast<QWidget*>(menu);
+                         },
+                         [&p] { p.Forms.Dummy()->mnuSysTray->hide(); }});
+    m_windows.push_back({QStringLiteral("character"), QString(), false, {Sentence},
+                         [&p]() -> QWidget* {
+                             if (!p.State.Character)
+                                 return nullptr;
+                             p.State.Character->Show();
+                             p.State.Character->Speak(Sentence);
+                             settleWindows(1500);
+                             return findTopLevel("nb::CharacterWindow");
+                         },
+                         [&p] {
+                             if (p.State.Character)
+                                 p.State.Character->Hide();
+                         }});
+}

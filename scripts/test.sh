@@ -28,4 +28,7 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 "$root/scripts/build.sh" "$root/build-asan" -DNB_WERROR=ON -DNB_SANITIZE=ON -DNB_BENCHMARKS=OFF
 ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --timeout 900 -LE no-sanitizer || status=1
+
+# Every reader of outside input under libFuzzer for a bounded time.
+"$root/scripts/fuzz.sh" || status=1
 exit $status

@@ -3,25 +3,34 @@
 #include "platform/pop3/CharsetDecoder.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
 constexpr qint64 Chunk = 64 * 1024;
 
+// Whether the part of the file that is read is valid UTF-8.
 bool wholeFileIsUtf8(QFile& file)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    while (!file.atEnd()) {
-        const QByteArray bytes = file.read(Chunk);
+    qint64 read = 0;
+    while (!file.atEnd() && read < QuoteLines::MaxFileBytes) {
+        const QByteArray bytes = file.read(std::min(Chunk, QuoteLines::MaxFileBytes - read));
         if (bytes.isEmpty())
             return false; // read error: Windows-1252 never fails to decode
+        read += bytes.size();
         const QString decoded = utf8(bytes);
         if (utf8.hasError())
             return false;
     }
-    // A sequence cut off at the end of the file shows up before a plain byte.
-    const QString rest = utf8(QByteArrayView("\n"));
-    return !utf8.hasError() && file.seek(0);
+    // A sequence cut off at the end of the file shows up before a plain byte;
+    // one cut off by the bound is the bound's doing.
+    if (file.atEnd()) {
+        const QString rest = utf8(QByteArrayView("\n"));
+        if (utf8.hasError())
+            return false;
+    }
+    return file.seek(0);
 }
 
 } // namespace
@@ -40,11 +49,12 @@ bool QuoteLines::fill()
 {
     if (m_atEnd)
         return false;
-    const QByteArray more = m_file.read(Chunk);
+    const QByteArray more = m_file.read(std::min(Chunk, MaxFileBytes - m_read));
     if (more.isEmpty()) {
         m_atEnd = true;
         return false;
     }
+    m_read += more.size();
     m_buffer = m_buffer.mid(m_pos) + more;
     m_pos = 0;
     return true;
@@ -55,13 +65,22 @@ bool QuoteLines::next(QString& line)
     if (!m_file.isOpen())
         return false;
     QByteArray bytes;
+    bool cut = false;
+    // Only the first MaxLineBytes of a line are kept.
+    auto keep = [&](qsizetype from, qsizetype length) {
+        const qsizetype room = MaxLineBytes - bytes.size();
+        if (length > room)
+            cut = true;
+        if (room > 0)
+            bytes.append(QByteArrayView(m_buffer).sliced(from, std::min(length, room)));
+    };
     for (;;) {
         qsizetype end = m_pos;
         while (end < m_buffer.size() && m_buffer.at(end) != '\r' && m_buffer.at(end) != '\n')
             ++end;
         if (end < m_buffer.size()) {
             const bool cr = m_buffer.at(end) == '\r';
-            bytes += m_buffer.mid(m_pos, end - m_pos);
+            keep(m_pos, end - m_pos);
             m_pos = end + 1;
             if (cr) {
                 if (m_pos >= m_buffer.size())
@@ -71,10 +90,10 @@ bool QuoteLines::next(QString& line)
             }
             break;
         }
-        bytes += m_buffer.mid(m_pos);
+        keep(m_pos, m_buffer.size() - m_pos);
         m_pos = m_buffer.size();
         if (!fill()) {
-            if (bytes.isEmpty()) {
+            if (bytes.isEmpty() && !cut) {
                 m_file.close();
                 return false;
             }
@@ -83,6 +102,9 @@ bool QuoteLines::next(QString& line)
     }
     ++m_line;
     line = decode(bytes);
+    // A character cut in two by the bound is not half shown.
+    if (cut && m_utf8 && line.endsWith(QChar::ReplacementCharacter))
+        line.chop(1);
     if (m_line == 1 && m_utf8 && line.startsWith(QChar(0xFEFF)))
         line.remove(0, 1);
     return true;

@@ -10,8 +10,16 @@
 // way. A last line without a line end counts too. The file is
 // read as bytes: UTF-8 when the whole file is valid UTF-8 (a leading byte-order
 // mark is dropped), otherwise Windows-1252.
+// The file is outside input: only its first MaxFileBytes are read, and a line
+// keeps its first MaxLineBytes (the rest of it is passed over), so neither a
+// huge file nor a huge line is ever held in memory.
 class QuoteLines {
 public:
+    // Far more than 32767 quotes of a sentence or two.
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+    // A quote of many pages.
+    static constexpr qsizetype MaxLineBytes = 64 * 1024;
+
     explicit QuoteLines(const QString& path);
 
     bool isOpen() const { return m_file.isOpen(); }
@@ -29,5 +37,6 @@ private:
     qsizetype m_pos = 0;
     bool m_utf8 = false;
     bool m_atEnd = false;
+    qint64 m_read = 0;
     int64_t m_line = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/clocksync/TimeServerFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QStringDecoder>
 
 namespace {
@@ -38,7 +39,13 @@ QStringList TimeServerFile::read(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return parse(f.readAll());
+    QByteArray bytes = f.read(MaxFileBytes);
+    if (!f.atEnd()) {
+        // The bound cut the file: the last line read is not whole.
+        const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        bytes.truncate(end + 1);
+    }
+    return parse(bytes);
 }
 
 QStringList TimeServerFile::parse(const QByteArray& bytes)
@@ -48,8 +55,11 @@ QStringList TimeServerFile::parse(const QByteArray& bytes)
     qsizetype start = 0;
     const qsizetype n = text.size();
     auto take = [&](qsizetype end) {
-        if (end > start)
-            entries << trimSpaces(text.mid(start, end - start));
+        if (end > start) {
+            const QString entry = trimSpaces(text.mid(start, end - start));
+            if (entry.size() <= MaxEntryLength)
+                entries << entry;
+        }
     };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);

@@ -170,7 +170,10 @@ void frmServerSetup::cmdOK_Click()
             }
             combo->setCurrentIndex(p);
         }
-        modReg::SaveServerList(state);
+        // The account stays in the list for this run (the save at exit tries
+        // again); the user learns that it is not on disk yet.
+        if (!modReg::SaveServerList(state))
+            nb::MsgBox::show(modReg::NotSavedMessage, nb::MsgBox::Exclamation, QStringLiteral("ERROR"), this);
     } catch (const std::exception&) {
         // The dialog closes without the save; what changed stays changed.
     }

@@ -64,28 +64,26 @@ ServerListLoad LoadServerList(ProgramState& state)
     return result;
 }
 
-void SaveServerList(ProgramState& state)
+bool SaveServerList(ProgramState& state)
 {
-    nb::SettingsStore store = nb::SettingsStore::forUser();
+    // One write for the whole list: a save cut short (killed, disk full)
+    // leaves the old list, never a mix of the old and the new one.
+    QList<nb::SettingsStore::Entry> entries;
     int n = 0;
     for (const SList& account : state.ServerList) {
         const auto field = state.UnopenedPasswordFields.contains(account.Password)
             ? std::optional<QString>(account.Password)
             : nb::PasswordField::toField(account.Password, protection(state));
         if (!field)
-            return; // never store a password in clear
-        if (!store.setValue(kServerList, serverKey(++n), AccountRecord::join(account, *field)))
-            return;
+            return false; // never store a password in clear
+        entries.append({kServerList, serverKey(++n), AccountRecord::join(account, *field)});
     }
-    for (const QString& kept : state.KeptServerRecords) {
-        if (!store.setValue(kServerList, serverKey(++n), kept))
-            return;
-    }
-    if (!store.setValue(kServerList, serverKey(n + 1), QString()))
-        return;
-    if (!store.setValue(kSetup, QStringLiteral("Xpos"), QString::number(state.CharXpos)))
-        return;
-    store.setValue(kSetup, QStringLiteral("Ypos"), QString::number(state.CharYpos));
+    for (const QString& kept : state.KeptServerRecords)
+        entries.append({kServerList, serverKey(++n), kept});
+    entries.append({kServerList, serverKey(n + 1), QString()});
+    entries.append({kSetup, QStringLiteral("Xpos"), QString::number(state.CharXpos)});
+    entries.append({kSetup, QStringLiteral("Ypos"), QString::number(state.CharYpos)});
+    return nb::SettingsStore::forUser().setValues(entries);
 }
 
 } // namespace modReg

@@ -8,6 +8,9 @@ class ProgramState;
 // "Setup" and "ServerList".
 namespace modReg {
 
+// What the user is told when a save did not reach the disk.
+inline const QString NotSavedMessage = QStringLiteral("The settings could not be saved!");
+
 // The stored text, `Default` when the key is absent, the empty text when the
 // key holds the empty text.
 QString ReadSetting(const QString& Section, const QString& Key, const QString& Default = QString());
@@ -29,7 +32,10 @@ ServerListLoad LoadServerList(ProgramState& state);
 
 // Writes Server1..Servern from ServerList (passwords protected), the records
 // kept from the load behind them, the empty end marker, then "Setup"/"Xpos"
-// and "Ypos". Stops at the first failure; what was written stays written.
-void SaveServerList(ProgramState& state);
+// and "Ypos", all in one write: the store then holds the whole new list or,
+// when the write fails or is cut short, the whole old one. False when nothing
+// was saved (the store could not be written, or a password could not be
+// protected, since none is ever stored in clear).
+bool SaveServerList(ProgramState& state);
 
 } // namespace modReg

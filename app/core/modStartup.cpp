@@ -78,6 +78,10 @@ void CreateStartupShortcut()
     const QString link = folder + QLatin1Char('/') + ShortcutName;
     if (QFileInfo(link).exists())
         return;
+    // A desktop entry is UTF-8 text: a program folder whose name is not
+    // cannot be written into one, and a near miss would start another program.
+    if (!nb::ProgramFolder::pathIsExact())
+        return;
     const QString programFolder = nb::ProgramFolder::path();
     const QString program = programFolder + QLatin1Char('/') + ProgramFileName;
     CreateShellLink(link, program, programFolder, QString(), program, 0, SW_SHOWMINNOACTIVE);

@@ -12,6 +12,8 @@ inline const QString ShortcutName = QStringLiteral("Nimbrelle.desktop");
 inline const QString ShortcutDescription = QStringLiteral("Brodmere Tool Pro - Daemon");
 inline const QString ProgramFileName = QStringLiteral("nimbrelle");
 
+// Writes the entry, unless the program's folder has a name that is not valid
+// text (an entry holds UTF-8 only, and a near miss would start another program).
 void CreateStartupShortcut();
 void RemoveStartupShortcut();
 

@@ -1,7 +1,15 @@
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/UnclosedSectionLines.h"
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QSettings>
+#include <QVariant>
+#include <chrono>
+#include <thread>
 
 namespace nb {
 
@@ -28,12 +36,62 @@ QString settingsKey(const QString& section, const QString& key)
 {
     return section + u'/' + key;
 }
+
+std::optional<QByteArray> repaired(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    if (!bytes.contains('['))
+        return std::nullopt;
+    return UnclosedSectionLines::removed(bytes);
+}
 } // namespace
+
+void SettingsStore::clearAbandonedLock() const
+{
+    // A writer killed between creating the lock file and writing its owner
+    // into it leaves an empty lock file, which QLockFile takes as held for
+    // half a minute: every save would wait that long. A live writer fills
+    // its lock file at once, so one still empty after a second is abandoned.
+    const QString path = m_path + QStringLiteral(".lock");
+    constexpr qint64 settled = 1000;
+    for (int look = 0; look < 2; ++look) {
+        const QFileInfo lock(path);
+        if (!lock.exists() || lock.size() != 0)
+            return;
+        const qint64 age = lock.lastModified().msecsTo(QDateTime::currentDateTime());
+        if (age < 0 || age >= settled) {
+            QFile::remove(path);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(settled - age + 10));
+    }
+}
+
+void SettingsStore::dropUnclosedSectionLines() const
+{
+    if (!repaired(m_path))
+        return;
+    // Under the lock QSettings takes for its own writes, read again and
+    // replace the file in one step.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(2000))
+        return;
+    const std::optional<QByteArray> fixed = repaired(m_path);
+    if (!fixed)
+        return;
+    QSaveFile out(m_path);
+    if (out.open(QIODevice::WriteOnly) && out.write(*fixed) == fixed->size())
+        out.commit();
+}
 
 std::optional<QString> SettingsStore::value(const QString& section, const QString& key) const
 {
     if (section.isEmpty() || key.isEmpty())
         return std::nullopt;
+    dropUnclosedSectionLines();
     QSettings s(m_path, QSettings::IniFormat);
     const QVariant v = s.value(settingsKey(section, key));
     if (!v.isValid())
@@ -46,23 +104,54 @@ std::optional<QString> SettingsStore::value(const QString& section, const QStrin
 
 bool SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
-    if (section.isEmpty() || key.isEmpty())
-        return false;
-    // The program stores each setting again as it loads it; an unchanged
-    // value costs no rewrite of the file and no sync to the disk.
-    if (this->value(section, key) == value)
+    return setValues({Entry{section, key, value}});
+}
+
+bool SettingsStore::setValues(const QList<Entry>& entries)
+{
+    bool unchanged = true;
+    for (const Entry& e : entries) {
+        if (e.section.isEmpty() || e.key.isEmpty())
+            return false;
+        if (unchanged && value(e.section, e.key) != e.value)
+            unchanged = false;
+    }
+    // The program stores each setting again as it loads it; unchanged values
+    // cost no rewrite of the file and no sync to the disk.
+    if (unchanged)
         return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    clearAbandonedLock();
+    dropUnclosedSectionLines();
     QSettings s(m_path, QSettings::IniFormat);
     // QSettings writes through a save file that is renamed over the old one,
-    // under a lock file shared with other processes.
+    // under a lock file shared with other processes; all changes made before
+    // the one sync below go into that one file.
     s.setAtomicSyncRequired(true);
-    s.setValue(settingsKey(section, key), value);
+    QList<QVariant> before;
+    before.reserve(entries.size());
+    for (const Entry& e : entries) {
+        const QString key = settingsKey(e.section, e.key);
+        before.append(s.value(key));
+        s.setValue(key, e.value);
+    }
     s.sync();
     // A hand-damaged file reads as far as it parses and is then written
     // again without its unreadable lines; the parse error it reports is not a
     // failed write (a failed write reports AccessError).
-    return s.status() != QSettings::AccessError;
+    if (s.status() != QSettings::AccessError)
+        return true;
+    // QSettings keeps the changes of a failed write in its per-file cache:
+    // later reads in this process would show them and the next write that
+    // succeeds would store them. Put the old values back in their place.
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const QString key = settingsKey(entries[i].section, entries[i].key);
+        if (before[i].isValid())
+            s.setValue(key, before[i]);
+        else
+            s.remove(key);
+    }
+    return false;
 }
 
 } // namespace nb

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -10,7 +11,9 @@ namespace nb {
 // Every write reaches the disk before it returns, atomically (a new file is
 // renamed over the old one), so a process killed during a write leaves the
 // previous or the new store behind. A hand-damaged file reads as far as it
-// parses and stays writable. Keys are case-sensitive.
+// parses and stays writable; its unreadable lines are dropped (a section
+// line without "]" included, so the keys behind it stay in their section).
+// Keys are case-sensitive.
 class SettingsStore {
 public:
     // A store in `filePath`.
@@ -23,13 +26,30 @@ public:
     // The user's config folder for this program ($XDG_CONFIG_HOME/Nimbrelle).
     static QString userFolder();
 
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+
     std::optional<QString> value(const QString& section, const QString& key) const;
     // False when the store could not be written (the old value stays).
     bool setValue(const QString& section, const QString& key, const QString& value);
+    // Writes all entries in one step: afterwards the store holds all of them
+    // or, when the write fails or the process dies during it, none of them.
+    // False when the store could not be written or an entry has no section
+    // or no key (then nothing is written).
+    bool setValues(const QList<Entry>& entries);
 
     QString filePath() const { return m_path; }
 
 private:
+    // Removes a lock file that a killed writer left empty.
+    void clearAbandonedLock() const;
+    // A line such as "[Broken" would move every key behind it into a
+    // section of its own; it is dropped from the file before QSettings reads.
+    void dropUnclosedSectionLines() const;
+
     QString m_path;
 };
 

@@ -55,6 +55,29 @@ TEST(TimeServerFile, ReadsAFile)
     EXPECT_EQ(TimeServerFile::read(f.fileName()), (QStringList{"one", "two"}));
 }
 
+// The file is outside input: a huge one is read only as far as a list of
+// host names goes, a line cut off there is no entry, and a line far longer
+// than a host name is none either.
+TEST(TimeServerFile, ReadsOnlyASaneSizeOfTheFile)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(TimeServerFile::FileName));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("first.example\r\n" + QByteArray(300, 'h') + "\r\nsecond.example\r\n");
+    for (int i = 0; i < 400000; ++i)
+        f.write("host" + QByteArray::number(i) + ".example\r\n");
+    f.write(QByteArray(20 * 1024 * 1024, 'x'));
+    f.close();
+    const QStringList entries = TimeServerFile::read(f.fileName());
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_EQ(entries[0], "first.example");
+    EXPECT_EQ(entries[1], "second.example");
+    EXPECT_EQ(entries[2], "host0.example");
+    EXPECT_LT(entries.size(), 400000);
+    for (const QString& e : entries)
+        EXPECT_TRUE(e.endsWith(".example")) << "a cut or junk entry: " << e.left(40).toStdString();
+}
+
 TEST_F(ClockSyncFixture, ReloadingTheListStoresNothing)
 {
     form->cmbTimeServerList->blockSignals(true);

@@ -1,4 +1,5 @@
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/SmallDisk.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -206,3 +207,76 @@ TEST_F(Store, WriterKilledMidWriteLeavesAWholeStore)
     }
     EXPECT_GE(lastRound, 0);
 }
+
+// Several values written together land together or not at all.
+TEST_F(Store, SetValuesWritesAllEntriesInOneStep)
+{
+    SettingsStore s(path);
+    ASSERT_TRUE(s.setValues({{"ServerList", "Server1", "a|b|c|d|1"},
+                             {"ServerList", "Server2", ""},
+                             {"Setup", "Xpos", "12"}}));
+    SettingsStore again(path);
+    EXPECT_EQ(again.value("ServerList", "Server1"), QStringLiteral("a|b|c|d|1"));
+    EXPECT_EQ(again.value("ServerList", "Server2"), QString());
+    EXPECT_EQ(again.value("Setup", "Xpos"), QStringLiteral("12"));
+    // One entry without a key spoils the batch: nothing of it is written.
+    EXPECT_FALSE(s.setValues({{"Setup", "Xpos", "99"}, {"Setup", "", "x"}}));
+    EXPECT_EQ(SettingsStore(path).value("Setup", "Xpos"), QStringLiteral("12"));
+}
+
+// With the disk full the write fails, says so, and the store keeps what it had.
+TEST_F(Store, FullDiskFailsTheWriteAndKeepsTheOldStore)
+{
+    nbtest::SmallDisk disk(QFileInfo(path).absolutePath());
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    ASSERT_TRUE(SettingsStore(path).setValues({{"Setup", "Interval", "10"}, {"Setup", "Timeout", "5"}}));
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(SettingsStore(path).setValues({{"Setup", "Interval", "20"}, {"Setup", "Big", QString(8192, 'b')}}));
+    SettingsStore after(path);
+    EXPECT_EQ(after.value("Setup", "Interval"), QStringLiteral("10"));
+    EXPECT_EQ(after.value("Setup", "Timeout"), QStringLiteral("5"));
+    EXPECT_FALSE(after.value("Setup", "Big"));
+    disk.free();
+    EXPECT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "30"));
+    EXPECT_EQ(SettingsStore(path).value("Setup", "Interval"), QStringLiteral("30"));
+}
+
+struct UnclosedCase {
+    const char* name;
+    const char* file;    // the store as a hand edit left it
+    const char* server1; // what ServerList/Server1 then holds
+};
+
+class UnclosedSection : public Store, public ::testing::WithParamInterface<UnclosedCase> {};
+
+// A section line without its "]" is one unreadable line: the keys behind it
+// stay in their section, now and after the next write; everything else of
+// the file reads as before.
+TEST_P(UnclosedSection, KeysBehindItStayInTheirSection)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GetParam().file);
+    f.close();
+    for (int round = 0; round < 2; ++round) {
+        SettingsStore s(path);
+        EXPECT_EQ(s.value("ServerList", "Server1"), QString::fromUtf8(GetParam().server1)) << round;
+        EXPECT_EQ(s.value("ServerList", "Server2"), QStringLiteral("B|s|u||1")) << round;
+        EXPECT_EQ(s.value("ServerList", "Server3"), QString()) << round;
+        EXPECT_EQ(s.value("Setup", "Interval"), QStringLiteral("7")) << round;
+        ASSERT_TRUE(s.setValue("Setup", "Timeout", "10"));
+    }
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(back.readAll().contains("[Broken]")) << "dropped, not turned into a section";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnclosedSection, ::testing::Values(
+    UnclosedCase{"BetweenAccounts", "[ServerList]\nServer1=A|s|u||1\n[Broken\nServer2=B|s|u||1\nServer3=\n[Setup]\nInterval=7\n", "A|s|u||1"},
+    UnclosedCase{"CrLfAndBlanks", "[ServerList]\r\nServer1=A|s|u||1\r\n  [Broken section\r\nServer2=B|s|u||1\r\nServer3=\r\n[Setup]\r\nInterval=7\r\n", "A|s|u||1"},
+    UnclosedCase{"BracketOnlyInAComment", "[ServerList]\nServer1=A|s|u||1\n[Broken ;a comment with ]\nServer2=B|s|u||1\nServer3=\n[Setup]\nInterval=7", "A|s|u||1"},
+    UnclosedCase{"TwoOfThem", "[ServerList]\n[Broken\nServer1=A|s|u||1\n[\nServer2=B|s|u||1\nServer3=\n[Setup]\nInterval=7\n", "A|s|u||1"},
+    UnclosedCase{"InsideAQuotedValue", "[ServerList]\nServer1=\"A\n[Broken\"\nServer2=B|s|u||1\nServer3=\n[Setup]\nInterval=7\n", "A\n[Broken"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -101,6 +101,33 @@ TEST_F(QuotesFileTest, QuotesBehindLine32767AreNotIndexed)
     EXPECT_EQ(Quotes::GetQuote(path, 32768), QStringLiteral("not indexed"));
 }
 
+// The file is outside input: a huge line is read only in part (the rest of
+// it is passed over, so the quotes behind it stay), and the file only as far
+// as a sane size.
+TEST_F(QuotesFileTest, HugeLinesAndFilesAreReadOnlyInPart)
+{
+    QByteArray bytes = "first\r\n";
+    bytes += QByteArray(10 * 1024 * 1024, 'q') + "\r\n";
+    bytes += "after the huge one\r\n";
+    bytes += QByteArray(10 * 1024 * 1024, 'r') + "\r\n";
+    bytes += "beyond the part that is read\r\n";
+    const QString path = write(bytes);
+    const QString huge = Quotes::GetQuote(path, 2);
+    EXPECT_FALSE(huge.isEmpty());
+    EXPECT_LE(huge.size(), QuoteLines::MaxLineBytes);
+    EXPECT_EQ(huge, QString(huge.size(), u'q'));
+    EXPECT_EQ(Quotes::GetQuote(path, 1), "first");
+    EXPECT_EQ(Quotes::GetQuote(path, 3), "after the huge one");
+    EXPECT_EQ(Quotes::LoadQuoteIndex(path), (QList<int16_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(Quotes::GetQuote(path, 5), QString());
+
+    // A UTF-8 character is not cut in two at the line bound.
+    const QByteArray euros = QByteArray(QuoteLines::MaxLineBytes - 1, 'a') + "\xE2\x82\xAC\xE2\x82\xAC\r\nnext";
+    const QString cut = Quotes::GetQuote(write(euros), 1);
+    EXPECT_EQ(cut, QString(QuoteLines::MaxLineBytes - 1, u'a'));
+    EXPECT_EQ(Quotes::GetQuote(write(euros), 2), "next");
+}
+
 TEST_F(QuotesFileTest, GetQuoteReadsTheFileAsItIsNow)
 {
     const QString path = write("A\r\n\r\n B \r\n");

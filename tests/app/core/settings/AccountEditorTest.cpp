@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "app/core/frmServerSetup.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -256,4 +257,44 @@ TEST_F(AccountEditorTest, RemovingShiftsTheRestAndTheLastEmptiesTheLabels)
     EXPECT_FALSE(form->cmdChange->isEnabled());
     EXPECT_FALSE(form->cmdRemove->isEnabled());
     EXPECT_TRUE(form->cmdAdd->isEnabled());
+}
+
+// A save that does not reach the disk (here a full one) is not silent: the
+// user is told, the account stays for this run, and the store keeps the list
+// it had until a later save succeeds.
+TEST_F(AccountEditorTest, SaveOnAFullDiskTellsTheUserAndKeepsTheStoredList)
+{
+    nbtest::SmallDisk disk(home.path() + QStringLiteral("/config"));
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    add(QStringLiteral("Home"), QStringLiteral("pop.home.test"), QStringLiteral("ann"), QStringLiteral("pw1"));
+    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_TRUE(disk.fill());
+
+    add(QStringLiteral("Work"), QStringLiteral("pop.work.test"), QStringLiteral("bob"), QStringLiteral("pw2"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, "The settings could not be saved!");
+    EXPECT_EQ(boxes.last().title, "ERROR");
+    EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
+    EXPECT_EQ(state->ServerList.Count(), 2);
+    EXPECT_EQ(form->cmbServerList->count(), 2);
+    {
+        ProgramState restarted;
+        EXPECT_EQ(modReg::LoadServerList(restarted).Descriptions, QStringList({"Home"}));
+    }
+
+    form->cmbServerList->setCurrentIndex(0);
+    withDialog(&frmMain::cmdChange, [&](frmServerSetup& d) {
+        fill(d, QString(), QStringLiteral("pop2.home.test"), QStringLiteral("ann"), QStringLiteral("pw1"));
+        return d.cmdOK;
+    });
+    EXPECT_EQ(boxes.count(), 2) << "a change is a save too";
+
+    disk.free();
+    add(QStringLiteral("Club"), QStringLiteral("pop.club.test"), QStringLiteral("cy"), QStringLiteral("pw3"));
+    EXPECT_EQ(boxes.count(), 2);
+    ProgramState restarted;
+    EXPECT_EQ(modReg::LoadServerList(restarted).Descriptions, QStringList({"Home", "Work", "Club"}));
+    EXPECT_EQ(restarted.ServerList(1).Server, "pop2.home.test");
+    EXPECT_EQ(restarted.ServerList(2).Password, "pw2");
 }

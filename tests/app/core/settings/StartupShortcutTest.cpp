@@ -8,7 +8,13 @@
 #include <QFile>
 #include <QSettings>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -115,3 +121,79 @@ TEST_F(StartupShortcutTest, ShellLinkNeedsFileAndTarget)
     EXPECT_TRUE(modStartup::CreateShellLink(link, "/bin/true", QString(), QString(), QString(), 0, 1));
     EXPECT_TRUE(QFile::exists(link));
 }
+
+namespace {
+struct FolderCase {
+    const char* name;
+    const char* folder; // bytes of the program folder's name
+    bool written;
+};
+
+// Copies the file at `from` to the raw path `to` as an executable.
+bool copyExecutable(const QString& from, const QByteArray& to)
+{
+    const QByteArray bytes = readAll(from);
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    if (fd < 0 || bytes.isEmpty())
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok;
+}
+
+// Runs the raw path `program` with the environment plus `extra`; its exit code.
+int run(const QByteArray& program, const QList<QByteArray>& extra)
+{
+    QList<QByteArray> env = extra;
+    for (char** e = environ; *e; ++e)
+        env.append(*e);
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+class ProgramFolderName : public ::testing::TestWithParam<FolderCase> {};
+
+// The entry starts the very program that wrote it, or is not written at all
+// when the folder's name cannot be put into a desktop entry (UTF-8 only).
+TEST_P(ProgramFolderName, EntryStartsExactlyThisProgramOrIsNotWritten)
+{
+    const QString writer = qEnvironmentVariable("NB_AUTOSTART_WRITER");
+    ASSERT_FALSE(writer.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/' + GetParam().folder;
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray program = folder + "/nimbrelle";
+    ASSERT_TRUE(copyExecutable(writer, program));
+    // The copy finds its libraries where the original does.
+    const QByteArray libs = QFile::encodeName(QFileInfo(writer).absolutePath());
+    ASSERT_EQ(run(program, {"XDG_CONFIG_HOME=" + QFile::encodeName(dir.filePath("config")),
+                            "LD_LIBRARY_PATH=" + libs, "QT_QPA_PLATFORM=offscreen"}), 0);
+
+    const QString entry = dir.filePath("config/autostart/Nimbrelle.desktop");
+    if (!GetParam().written) {
+        EXPECT_FALSE(QFile::exists(entry)) << readAll(entry).toStdString();
+        return;
+    }
+    const QByteArray text = readAll(entry);
+    EXPECT_TRUE(text.contains("\nExec=\"" + program + "\"\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nPath=" + folder + "\n")) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProgramFolderName, ::testing::Values(
+    FolderCase{"Plain", "programs", true},
+    FolderCase{"Utf8", "caf\xc3\xa9 \xe2\x82\xac", true},
+    FolderCase{"Latin1", "caf\xe9", false},
+    FolderCase{"StrayContinuationByte", "\x80tools", false},
+    FolderCase{"CutSequence", "abc\xe2\x82", false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -5,8 +5,12 @@
 #include "platform/protection/PasswordField.h"
 #include "platform/settings/SettingsStore.h"
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using modReg::ReadSetting;
 using modReg::WriteSetting;
@@ -256,4 +260,48 @@ TEST_F(Store, SaveStopsWhenAPasswordCannotBeProtected)
     EXPECT_EQ(raw(1), before);
     EXPECT_FALSE(storeBytes().contains("new-secret"));
     EXPECT_NE(ReadSetting("Setup", "Xpos"), QStringLiteral("77"));
+}
+
+// A save killed at any moment (here: a writer that keeps saving A B C D and
+// B C D in turn) leaves one whole list, never a mix such as B C C D.
+TEST_F(Store, SaveKilledMidWriteLeavesTheOldOrTheNewList)
+{
+    const QString writer = qEnvironmentVariable("NB_ACCOUNT_LIST_WRITER");
+    ASSERT_FALSE(writer.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    const QStringList all{"A", "B", "C", "D"}, removed{"B", "C", "D"};
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(writer, {});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        while (!p.canReadLine() && p.waitForReadyRead(10000)) {
+        }
+        ASSERT_EQ(p.readLine().trimmed(), QByteArray("started"));
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 80));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit);
+
+        ProgramState loaded;
+        loaded.Protection = protection();
+        const QStringList got = modReg::LoadServerList(loaded).Descriptions;
+        EXPECT_TRUE(got == all || got == removed) << got.join(' ').toStdString() << " after kill " << attempt;
+        // The position is saved with the list, in the same step.
+        EXPECT_EQ(ReadSetting("Setup", "Xpos"), got == all ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+}
+
+// A hand edit that left "[Broken" among the accounts hides none of them.
+TEST_F(Store, UnclosedSectionLineAmongTheAccountsHidesNone)
+{
+    ASSERT_TRUE(WriteSetting("Setup", "Interval", "5"));
+    QFile f(nb::SettingsStore::forUser().filePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ServerList]\nServer1=A|a.test|ua||1\n[Broken\nServer2=B|b.test|ub||1\nServer3=C|c.test|uc||0\n"
+            "Server4=\n[Setup]\nXpos=3\n");
+    f.close();
+    EXPECT_EQ(modReg::LoadServerList(state).Descriptions, QStringList({"A", "B", "C"}));
+    EXPECT_EQ(ReadSetting("Setup", "Xpos"), QStringLiteral("3"));
 }

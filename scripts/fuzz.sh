@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# fuzz.sh [SECONDS]: builds the libFuzzer targets of fuzz/ with clang (in
+# build-fuzz, or $NB_FUZZ_BUILD) and runs every target at once for SECONDS
+# (default 30), each from its seed corpus in the tree. Fails when any target
+# finds a crash, a sanitizer report, a leak, an input that takes over a second
+# or one that needs over 512 MB; the inputs that did are kept in
+# build-fuzz/run/ (add them to fuzz/corpus/ with the fix).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+build=${NB_FUZZ_BUILD:-$root/build-fuzz}
+
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+run=$build/run
+rm -rf "$run"
+mkdir -p "$run"
+export ASAN_OPTIONS="detect_leaks=1:detect_odr_violation=0"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM=offscreen
+
+# Longer inputs than these find nothing new in these targets and slow them down.
+declare -A max_len=([pop3_dialogue]=16384 [mime_reader]=16384 [character_manifest]=16384
+                    [settings_file]=4096 [quotes_file]=8192 [time_server_file]=8192)
+
+declare -A pids
+for target in "$build"/fuzz_*; do
+  [ -x "$target" ] && [ -f "$target" ] || continue
+  name=${target##*/fuzz_}
+  mkdir -p "$run/$name"
+  options=(-max_total_time="$seconds" -timeout=1 -rss_limit_mb=512 -malloc_limit_mb=512
+           -print_final_stats=1 -artifact_prefix="$run/$name-")
+  [ -f "$root/fuzz/dict/$name.dict" ] && options+=(-dict="$root/fuzz/dict/$name.dict")
+  [ -n "${max_len[$name]:-}" ] && options+=(-max_len="${max_len[$name]}")
+  # New inputs go to the run's folder; the seed corpus in the tree stays as it is.
+  "$target" "${options[@]}" "$run/$name" "$root/fuzz/corpus/$name" >"$run/$name.log" 2>&1 &
+  pids[$name]=$!
+done
+
+status=0
+for name in $(printf '%s\n' "${!pids[@]}" | sort); do
+  if wait "${pids[$name]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$run/$name.log" | grep -o '[0-9]*$' || echo '?')
+    echo "fuzz $name: passed ($runs inputs)"
+  else
+    status=1
+    echo "fuzz $name: FAILED, see $run/$name.log"
+    grep -E 'ERROR|SUMMARY|Test unit written' "$run/$name.log" | head -5 || true
+  fi
+done
+exit $status

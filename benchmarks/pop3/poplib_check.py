@@ -5,7 +5,6 @@ and a list naming all). Prints one JSON line with the wall time of the
 session and the process's peak resident memory."""
 import json
 import poplib
-import resource
 import ssl
 import sys
 import time
@@ -33,8 +32,17 @@ def main():
             retrieved += 1
     pop.quit()
     seconds = time.perf_counter() - start
-    peak_kb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(json.dumps({"seconds": seconds, "retrieved": retrieved, "peak_kb": peak_kb, "uids": uids}))
+    print(json.dumps({"seconds": seconds, "retrieved": retrieved, "peak_kb": peak_kb(), "uids": uids}))
+
+
+def peak_kb():
+    # This process's own high-water mark (getrusage's maximum would carry
+    # over the parent's from before exec).
+    with open("/proc/self/status", encoding="ascii") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return -1
 
 
 if __name__ == "__main__":

@@ -28,12 +28,13 @@ namespace nb {
 // setTimeout() is set from the settings, not by the check.
 //
 // Cost: the message count (STAT), the ID list (UIDL) and the size list (LIST)
-// are each asked once per session, when first needed, and then served from
-// memory; retrieveMessage(), parseMessage() and messageId() download no
-// message (without UIDL, messageId() reads the header alone with TOP n 0).
-// The message itself is downloaded, once, when sender(), subject(), date() or
-// body() is first read after parseMessage(), so a re-check of an unchanged
-// mailbox downloads no message. Whether that download worked shows in
+// are each asked once per session, when first needed (or with the log-in, on a
+// server that takes several commands at once), and then served from memory;
+// retrieveMessage(), parseMessage() and messageId() download no message
+// (without UIDL, messageId() reads the header alone with TOP n 0). The message
+// itself is downloaded, once, when sender(), subject(), date() or body() is
+// first read after parseMessage() (the messages named by prefetch() may come
+// together), so a re-check of an unchanged mailbox downloads no message. Whether that download worked shows in
 // resultCode() read after those values (they are empty when it failed).
 //
 // Every call returns; none throws. Each one sets resultCode(): 0 when it

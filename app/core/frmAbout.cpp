@@ -66,10 +66,10 @@ frmAbout::frmAbout(QWidget* parent)
     lblTitle->setGeometry(136, 2, w - 140, 34);
     lblVersion = new QLabel(this);
     lblVersion->setFont(sansSerif(9.75));
-    lblVersion->setGeometry(136, 34, w - 140, 16);
+    lblVersion->setGeometry(136, 36, w - 140, 16);
     Label2 = new QLabel(QString(), this);
     Label2->setFont(sansSerif(9.75));
-    Label2->setGeometry(136, 50, w - 140, 2);
+    Label2->setGeometry(136, 52, w - 140, 2);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setReadOnly(true);
@@ -81,7 +81,7 @@ frmAbout::frmAbout(QWidget* parent)
     tp.setColor(QPalette::Text, Qt::black);
     Text1->setPalette(tp);
     Text1->setFont(sansSerif(8.25));
-    Text1->setGeometry(8, 54, w - 16, 108);
+    Text1->setGeometry(8, 56, w - 16, 106);
 
     Picture2 = new QLabel(this);
     Picture2->setPixmap(ProgramIcons::splash());

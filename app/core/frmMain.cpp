@@ -269,8 +269,8 @@ void frmMain::buildMailAccounts(QWidget* page)
 
 void frmMain::buildOptions(QWidget* page)
 {
-    chkAutoCheck = check(page, QStringLiteral("chkAutoCheck"), QStringLiteral("AutoCheck Every"), 120, 135, 1650);
-    txtInterval = edit(page, QStringLiteral("txtInterval"), 1800, 120, 450);
+    chkAutoCheck = check(page, QStringLiteral("chkAutoCheck"), QStringLiteral("AutoCheck Every"), 120, 135, 1695);
+    txtInterval = edit(page, QStringLiteral("txtInterval"), 1830, 120, 420);
     label(page, QStringLiteral("lblMinutes"), QStringLiteral("minutes"), 2310, 150, 615);
     label(page, QStringLiteral("lblTimeout"), QStringLiteral("POP3-Server Timeout"), 120, 480, 1650);
     txtTimeout = edit(page, QStringLiteral("txtTimeout"), 1800, 450, 450);
@@ -279,7 +279,7 @@ void frmMain::buildOptions(QWidget* page)
     chkCheckOnStart =
         check(page, QStringLiteral("chkCheckOnStart"), QStringLiteral("Check Mail On Startup"), 120, 1080, 2200);
     chkCheckCon = check(page, QStringLiteral("chkCheckCon"), QStringLiteral("Smart Online-Check"), 120, 1350, 2200);
-    chkRandomWisdom = check(page, QStringLiteral("chkRandomWisdom"), QStringLiteral("Random Quotes"), 2940, 135, 1515);
+    chkRandomWisdom = check(page, QStringLiteral("chkRandomWisdom"), QStringLiteral("Random Quotes"), 2940, 135, 1590);
 
     fraRandom = std::make_unique<GlimmetPanel>(page, QStringLiteral("fraRandom"), QStringLiteral(":/nimbrelle/forms/frmMain.fraRandom.bag"));
     nb::placeTwips(fraRandom->widget(), 2940, 450, 1515, 1020);
@@ -351,8 +351,8 @@ void frmMain::buildSpeech(QWidget* page)
     txtSpeech[6] = edit(page, QStringLiteral("txtSpeech6"), x, 1560, 885);
     label(page, QStringLiteral("lblN2"), QStringLiteral("n"), 2040, 1590, 180)->setAlignment(Qt::AlignCenter);
     txtSpeech[7] = edit(page, QStringLiteral("txtSpeech7"), 2235, 1560, 885);
-    label(page, QStringLiteral("lblName"), QStringLiteral("name"), 3135, 1590, 420)->setAlignment(Qt::AlignCenter);
-    txtSpeech[8] = edit(page, QStringLiteral("txtSpeech8"), 3570, 1560, 885);
+    label(page, QStringLiteral("lblName"), QStringLiteral("name"), 3135, 1590, 450)->setAlignment(Qt::AlignCenter);
+    txtSpeech[8] = edit(page, QStringLiteral("txtSpeech8"), 3600, 1560, 855);
     txtSpeech[2] = edit(page, QStringLiteral("txtSpeech2"), x, 1980, 1000);
     txtSpeech[2]->setVisible(false);
     cmdDefSpeech = button(page, QStringLiteral("cmdDefSpeech"), QStringLiteral("defaults"), 3555, 1950, 900, 330);
@@ -381,7 +381,7 @@ void frmMain::buildSpeech(QWidget* page)
 void frmMain::buildTimeSync(QWidget* page)
 {
     chkSync = check(page, QStringLiteral("chkSync"), QStringLiteral("Enable Time Synchronisation"), 120, 150, 2800);
-    cmdSyncNow = button(page, QStringLiteral("cmdSyncNow"), QStringLiteral("Synchronize Now"), 3000, 105, 1455);
+    cmdSyncNow = button(page, QStringLiteral("cmdSyncNow"), QStringLiteral("Synchronize Now"), 3000, 105, 1470);
     optNTsync = make<QRadioButton>(page, QStringLiteral("optNTsync"), 120, 510, 2000, 255);
     optNTsync->setText(QStringLiteral("NT-Server Sync"));
     optInternetSync = make<QRadioButton>(page, QStringLiteral("optInternetSync"), 2280, 510, 2000, 255);
@@ -396,8 +396,8 @@ void frmMain::buildTimeSync(QWidget* page)
     cmbTimeServerList->setInsertPolicy(QComboBox::NoInsert);
     cmbTimeServerList->setEnabled(false);
     setBackColour(cmbTimeServerList, ListColour);
-    label(page, QStringLiteral("lblSyncEvery"), QStringLiteral("Synchronize Time Every :"), 120, 1680, 1800);
-    txtTimeSyncInterval = edit(page, QStringLiteral("txtTimeSyncInterval"), 1980, 1650, 600);
+    label(page, QStringLiteral("lblSyncEvery"), QStringLiteral("Synchronize Time Every :"), 120, 1680, 1920);
+    txtTimeSyncInterval = edit(page, QStringLiteral("txtTimeSyncInterval"), 2055, 1650, 525);
     txtTimeSyncInterval->setText(QStringLiteral("240"));
     label(page, QStringLiteral("lblSyncMinutes"), QStringLiteral("minutes"), 2640, 1680, 700);
     Picture2 = picture(page, QStringLiteral("Picture2"), 3900, 1770);

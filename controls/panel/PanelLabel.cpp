@@ -1,6 +1,7 @@
 #include "controls/panel/PanelLabel.h"
 #include "runtime/values/Twips.h"
 #include <QEvent>
+#include <algorithm>
 #include <QFontMetrics>
 
 PanelLabel::PanelLabel(const QString& text, QWidget* parent) : QLabel(parent)
@@ -89,10 +90,12 @@ void PanelLabel::setOpaque(bool on) { setAutoFillBackground(on); }
 void PanelLabel::place()
 {
     if (m_autoSize) {
+        // The label's own measure: the text's ink can reach past its
+        // advance by a pixel, which the advance alone would cut.
         const QFontMetrics fm(font());
-        const QString t = text();
-        m_width = nb::Twips::fromPixelsX(fm.horizontalAdvance(t));
-        m_height = nb::Twips::fromPixelsY(fm.height());
+        const QSize hint = sizeHint();
+        m_width = nb::Twips::fromPixelsX(std::max(fm.horizontalAdvance(text()), hint.width()));
+        m_height = nb::Twips::fromPixelsY(std::max(fm.height(), hint.height()));
     }
     setGeometry(nb::Twips::toPixelsX(m_left), nb::Twips::toPixelsY(m_top),
                 std::max(0, nb::Twips::toPixelsX(m_width)), std::max(0, nb::Twips::toPixelsY(m_height)));

@@ -1,0 +1,186 @@
+// Every window of the program at the resolution of the run (96 or 144 DPI,
+// DejaVu Sans as on Debian), under a window manager:
+// no label, button, check box or caption is narrower or lower than its text
+// needs, and no text touches a neighbouring control. Screenshots of every
+// window go to the test output.
+#include "tests/app/survey/WindowSurvey.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        m_p.setProgram(QStringLiteral("openbox"));
+        m_p.setArguments({QStringLiteral("--sm-disable")});
+        m_p.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_p.start();
+        m_p.waitForStarted(5000);
+        QTest::qWait(500);
+    }
+    ~WindowManager()
+    {
+        m_p.terminate();
+        if (!m_p.waitForFinished(3000))
+            m_p.kill();
+    }
+
+private:
+    QProcess m_p;
+};
+
+QString plain(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return text;
+}
+
+// Where the control's text is drawn, in its parent's coordinates, and the
+// size the control needs for it; false for controls without text.
+bool textExtent(QWidget* w, QRect& ink, QSize& needed)
+{
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (l->text().trimmed().isEmpty() || !l->pixmap().isNull())
+            return false;
+        const QRect area = l->contentsRect();
+        QSize text = l->sizeHint() - QSize(2 * l->frameWidth(), 2 * l->frameWidth());
+        if (l->wordWrap()) {
+            const int h = l->heightForWidth(l->width());
+            needed = QSize(l->minimumSizeHint().width(), h > 0 ? h : l->sizeHint().height());
+            text = QSize(area.width(), needed.height() - 2 * l->frameWidth());
+        } else {
+            needed = l->sizeHint();
+        }
+        ink = QStyle::alignedRect(l->layoutDirection(), l->alignment(), text.boundedTo(area.size()), area);
+        ink.translate(l->pos());
+        return true;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (b->text().trimmed().isEmpty())
+            return false;
+        const QFontMetrics fm(b->font());
+        if (qobject_cast<QPushButton*>(b)) {
+            // The caption and the style's own padding; the style's minimum
+            // width for dialog buttons does not count.
+            const int pad = 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+            needed = QSize(fm.horizontalAdvance(plain(b->text())) + pad, fm.height() + 4);
+            ink = QRect(b->pos(), b->size());
+        } else {
+            // Check box and option button: the box, the gap and the caption
+            // in a row as high as the caption's line.
+            needed = QSize(b->sizeHint().width(), fm.height());
+            ink = QRect(b->pos(), QSize(b->sizeHint().width(), b->height()).boundedTo(b->size()));
+        }
+        return true;
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        if (g->title().isEmpty())
+            return false;
+        const QFontMetrics fm(g->font());
+        needed = QSize(fm.horizontalAdvance(plain(g->title())) + 16, fm.height());
+        ink = QRect(g->pos(), QSize(needed.width(), fm.height()));
+        return true;
+    }
+    return false;
+}
+
+QString describe(QWidget* w)
+{
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        text = l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        text = g->title();
+    return QStringLiteral("%1 \"%2\"").arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                                      : w->objectName(),
+                                           text.left(40));
+}
+
+QStringList inspect(QWidget* top)
+{
+    QStringList problems;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow())
+            continue;
+        QRect ink;
+        QSize needed;
+        if (!textExtent(w, ink, needed))
+            continue;
+        if (needed.width() > w->width() || needed.height() > w->height())
+            problems << QStringLiteral("%1 is clipped: needs %2x%3, has %4x%5")
+                            .arg(describe(w))
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(w->width())
+                            .arg(w->height());
+        const QRect parentArea = w->parentWidget()->rect();
+        if (!parentArea.contains(ink))
+            problems << QStringLiteral("%1 runs out of its frame").arg(describe(w));
+        for (QObject* o : w->parentWidget()->children()) {
+            auto* other = qobject_cast<QWidget*>(o);
+            if (!other || other == w || !other->isVisible() || other->isWindow())
+                continue;
+            // A label without text or picture draws nothing to touch.
+            if (auto* l = qobject_cast<QLabel*>(other); l && l->text().isEmpty() && l->pixmap().isNull())
+                continue;
+            // A frame drawn around the control is not a neighbour.
+            if (other->geometry().contains(w->geometry()) || w->geometry().contains(other->geometry()))
+                continue;
+            // Next to another text, what counts is where that text is drawn.
+            QRect otherInk;
+            QSize otherNeeded;
+            const QRect near = textExtent(other, otherInk, otherNeeded) ? otherInk : other->geometry();
+            if (ink.adjusted(-1, 0, 1, 0).intersects(near))
+                problems << QStringLiteral("%1 touches %2").arg(describe(w), describe(other));
+        }
+    }
+    return problems;
+}
+
+TEST(Clipping, NoTextIsCutOrTouchesItsNeighbour)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through with-xvfb.sh";
+    // 144 DPI is the 96 DPI layout scaled by 1.5 (QT_SCALE_FACTOR), as a
+    // high-resolution desktop runs it: fonts are drawn and measured at the
+    // scaled size, so a text that fits only by rounding at 96 shows here.
+    const int dpi = qEnvironmentVariableIntValue("NB_SURVEY_DPI");
+    ASSERT_TRUE(dpi == 96 || dpi == 144) << "run with NB_SURVEY_DPI 96 or 144";
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()), dpi);
+    ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("DejaVu Sans"));
+    WindowManager wm;
+    WindowSurvey survey;
+    ASSERT_TRUE(survey.start());
+    const QString shots = nbtest::outputDir(QStringLiteral("clipping-%1dpi").arg(dpi));
+    for (WindowSurvey::Window& w : survey.windows()) {
+        SCOPED_TRACE(w.key.toStdString());
+        QWidget* top = w.open();
+        ASSERT_NE(top, nullptr) << "the window did not open";
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shots + u'/' + w.key + QStringLiteral(".png"));
+        const QStringList problems = inspect(top);
+        EXPECT_TRUE(problems.isEmpty()) << w.key.toStdString() << ":\n  "
+                                        << problems.join(QStringLiteral("\n  ")).toStdString();
+        w.close();
+        settleWindows(100);
+    }
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "platform/agent/CharacterWindow.h"
 
+#include "platform/agent/DesktopPetHints.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -16,6 +18,13 @@ CharacterWindow::CharacterWindow(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("CharacterWindow"));
+}
+
+void CharacterWindow::showEvent(QShowEvent* e)
+{
+    // Each time before it is mapped: the window manager reads the hints then.
+    DesktopPetHints::apply(this);
+    QWidget::showEvent(e);
 }
 
 void CharacterWindow::setPicture(const QPixmap& pixmap, const QRegion& region)

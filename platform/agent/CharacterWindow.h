@@ -7,8 +7,9 @@
 namespace nb {
 
 // The character's own window: frameless, per-pixel translucent, above other
-// windows, not in the taskbar and never focused. Only the character's visible
-// pixels take the mouse; a left drag moves the window.
+// windows, without a shadow, not in the taskbar or the window switcher and
+// never focused. Only the character's visible pixels take the mouse; a left
+// drag moves the window.
 class CharacterWindow : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void moveEvent(QMoveEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     QPixmap m_pixmap;

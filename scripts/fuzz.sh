@@ -49,5 +49,7 @@ for name in $(printf '%s\n' "${!pids[@]}" | sort); do
     echo "fuzz $name: FAILED, see $run/$name.log"
     grep -E 'ERROR|SUMMARY|Test unit written' "$run/$name.log" | head -5 || true
   fi
+  # The scratch folder the target wrote its file inputs into.
+  rm -rf "/dev/shm/nimbrelle-fuzz-${pids[$name]}" "${TMPDIR:-/tmp}/nimbrelle-fuzz-${pids[$name]}"
 done
 exit $status

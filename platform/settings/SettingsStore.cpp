@@ -70,30 +70,35 @@ void SettingsStore::clearAbandonedLock() const
     }
 }
 
-void SettingsStore::dropUnclosedSectionLines() const
+bool SettingsStore::dropUnclosedSectionLines() const
 {
-    if (!repaired(m_path))
-        return;
-    // Under the lock QSettings takes for its own writes, read again and
-    // replace the file in one step.
+    // Under the lock QSettings takes for its own writes, read and replace
+    // the file in one step.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(2000))
-        return;
+        return false;
     const std::optional<QByteArray> fixed = repaired(m_path);
     if (!fixed)
-        return;
+        return false;
     QSaveFile out(m_path);
-    if (out.open(QIODevice::WriteOnly) && out.write(*fixed) == fixed->size())
-        out.commit();
+    return out.open(QIODevice::WriteOnly) && out.write(*fixed) == fixed->size() && out.commit();
+}
+
+std::unique_ptr<QSettings> SettingsStore::open() const
+{
+    // QSettings reads the file as it is made. Only a file it finds damaged is
+    // looked at again, so a sound one is read once.
+    auto s = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    if (s->status() == QSettings::FormatError && dropUnclosedSectionLines())
+        s = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    return s;
 }
 
 std::optional<QString> SettingsStore::value(const QString& section, const QString& key) const
 {
     if (section.isEmpty() || key.isEmpty())
         return std::nullopt;
-    dropUnclosedSectionLines();
-    QSettings s(m_path, QSettings::IniFormat);
-    const QVariant v = s.value(settingsKey(section, key));
+    const QVariant v = open()->value(settingsKey(section, key));
     if (!v.isValid())
         return std::nullopt;
     // Values are written as text; a hand-edited list ("a, b") reads back joined.
@@ -122,8 +127,8 @@ bool SettingsStore::setValues(const QList<Entry>& entries)
         return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     clearAbandonedLock();
-    dropUnclosedSectionLines();
-    QSettings s(m_path, QSettings::IniFormat);
+    const std::unique_ptr<QSettings> settings = open();
+    QSettings& s = *settings;
     // QSettings writes through a save file that is renamed over the old one,
     // under a lock file shared with other processes; all changes made before
     // the one sync below go into that one file.

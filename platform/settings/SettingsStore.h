@@ -1,7 +1,10 @@
 #pragma once
 #include <QList>
+#include <memory>
 #include <QString>
 #include <optional>
+
+class QSettings;
 
 namespace nb {
 
@@ -47,8 +50,11 @@ private:
     // Removes a lock file that a killed writer left empty.
     void clearAbandonedLock() const;
     // A line such as "[Broken" would move every key behind it into a
-    // section of its own; it is dropped from the file before QSettings reads.
-    void dropUnclosedSectionLines() const;
+    // section of its own; it is dropped from the file. True when the file
+    // had such lines and was written without them.
+    bool dropUnclosedSectionLines() const;
+    // The file through QSettings, after the repair above when it was needed.
+    std::unique_ptr<QSettings> open() const;
 
     QString m_path;
 };

@@ -170,6 +170,15 @@ QList<HostilePop3Case> hostilePop3Cases()
     return cases;
 }
 
+HostileServers::HostileServers(const HostilePop3Case& c)
+{
+    hostile.messages = {"Subject: one\r\n\r\nfirst\r\n", "Subject: two\r\n\r\nsecond\r\n"};
+    c.arrange(hostile);
+    sound.messages = {"From: \"Ann\" <ann@example.org>\r\nSubject: still here\r\n\r\nhello\r\n"};
+    listening = hostile.listen() && sound.listen();
+    hostileHost = (c.tlsAccount ? QStringLiteral("pop3s://") : QString()) + hostile.hostAndPort();
+}
+
 HostileWalk walkMailbox(nb::Pop3Control& pop3)
 {
     HostileWalk walk;

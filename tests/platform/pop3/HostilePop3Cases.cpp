@@ -102,6 +102,12 @@ QList<HostilePop3Case> hostilePop3Cases()
         resetAt("reset_at_list", "LIST"),
         resetAt("reset_at_retr", "RETR"),
         resetAt("reset_at_quit", "QUIT"),
+        {"reset_at_top",
+         [](ScriptedPop3Server& s) {
+             s.capabilities = {"USER", "TOP"};
+             on(s, "TOP", Reply{.reset = true});
+         },
+         nb::Pop3ConnectionLost, "closed"},
         {"reset_inside_message",
          [](ScriptedPop3Server& s) {
              on(s, "RETR", Reply{.bytes = "+OK\r\nFrom: a@example.org\r\nSubject: cut", .reset = true});

@@ -63,6 +63,8 @@ QByteArray fieldValue(const QByteArray& field)
 
 } // namespace
 
+const QString MimeMessageReader::CutMark = QStringLiteral("\n[…] (the rest of the message is not shown)");
+
 MimeMessageReader::MimeMessageReader() = default;
 
 QList<QByteArray> MimeMessageReader::unfold(const QList<QByteArray>& lines)
@@ -203,6 +205,7 @@ void MimeMessageReader::addLine(QByteArrayView line)
         if (m_target && !m_target->complete) {
             if (m_target->raw.size() + line.size() + 1 > MaxTextBytes) {
                 m_target->complete = true; // keep what fits; the rest is skipped
+                m_target->cut = true;
                 return;
             }
             m_target->raw.append(line.data(), line.size());
@@ -245,12 +248,25 @@ QString MimeMessageReader::bodyText() const
         return {};
     QByteArray bytes = TransferEncoding::decode(c.raw, c.encoding);
     QString text = CharsetDecoder::decode(bytes, c.charset);
+    bytes.clear();
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (&c == &m_html)
-        return HtmlText::toPlainText(text);
+        text = HtmlText::toPlainText(text);
     while (text.endsWith(u'\n'))
         text.chop(1);
-    return text;
+    // The text is kept with the listed message: no spare capacity with it.
+    if (!c.cut && text.size() <= MaxBodyChars) {
+        text.squeeze();
+        return text;
+    }
+    qsizetype keep = std::min(text.size(), MaxBodyChars);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    QString shown;
+    shown.reserve(keep + CutMark.size());
+    shown.append(QStringView(text).first(keep));
+    shown.append(CutMark);
+    return shown;
 }
 
 } // namespace nb

@@ -14,9 +14,14 @@ namespace nb {
 class MimeMessageReader
 {
 public:
-    // How much of the message's header and of the chosen text part is kept.
+    // How much of the message's header and of the chosen text part is kept
+    // while the message is read.
     static constexpr qsizetype MaxHeaderBytes = 256 * 1024;
     static constexpr qsizetype MaxTextBytes = 1024 * 1024;
+    // What bodyText() gives at most (64 KiB held per listed message); a
+    // longer text is cut there and ends with CutMark.
+    static constexpr qsizetype MaxBodyChars = 32 * 1024;
+    static const QString CutMark;
     // Multiparts nested deeper than this are passed over like attachments.
     static constexpr qsizetype MaxNesting = 32;
 
@@ -32,7 +37,8 @@ public:
     QByteArray header(QByteArrayView name) const;
     bool hasHeader(QByteArrayView name) const;
 
-    // The decoded text body (see above), line ends as LF.
+    // The decoded text body (see above), line ends as LF, at most
+    // MaxBodyChars and CutMark.
     QString bodyText() const;
     // Whether more lines can no longer change bodyText(): the first
     // text/plain part has ended, or reached what is kept of it.
@@ -62,6 +68,7 @@ private:
         QByteArray encoding;
         bool present = false;
         bool complete = false;
+        bool cut = false; // more text came than was kept
     };
     enum class Where { TopHeader, PartHeader, Body, Preamble };
 

@@ -138,6 +138,20 @@ QString folded(const QString& text)
     return out;
 }
 
+// A header value as listed: a line's worth, not the 256 KiB a header may
+// hold, so that what is kept per listed message stays small.
+QString shownHeader(QString value)
+{
+    constexpr qsizetype longest = 2000;
+    if (value.size() <= longest)
+        return value;
+    qsizetype keep = longest;
+    if (value.at(keep - 1).isHighSurrogate())
+        --keep;
+    value.truncate(keep);
+    return value + QChar(0x2026);
+}
+
 // Control characters of a server's text (a greeting of noise) as '?'.
 QString printable(const QByteArray& bytes)
 {
@@ -990,7 +1004,7 @@ QString Pop3Client::fetchedValue(QByteArray Fetched::*field)
     if (n == 0 || ensureFetched(n) != Pop3Ok)
         return {};
     setResult(Pop3Ok);
-    return EncodedWords::decode(m_fetched.*field);
+    return shownHeader(EncodedWords::decode(m_fetched.*field));
 }
 
 QString Pop3Client::sender() { return fetchedValue(&Fetched::from); }
@@ -1005,7 +1019,7 @@ QString Pop3Client::date()
     if (n == 0 || ensureFetched(n) != Pop3Ok)
         return {};
     setResult(Pop3Ok);
-    return MailDate::display(m_fetched.date);
+    return shownHeader(MailDate::display(m_fetched.date));
 }
 
 QString Pop3Client::body()

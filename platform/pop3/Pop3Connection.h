@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/pop3/Pop3Result.h"
+#include "platform/pop3/ReplyLimits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -56,7 +57,8 @@ public:
     // dot-unstuffed and without its line end to sink. The view is valid only
     // during the call. A body of more than maxOctets (each line counted with
     // CRLF, without dot-stuffing, as LIST counts a message) fails the read.
-    Pop3Result readMultiLine(const std::function<void(QByteArrayView)>& sink, qint64 maxOctets);
+    Pop3Result readMultiLine(const std::function<void(QByteArrayView)>& sink,
+                             qint64 maxOctets = ReplyLimits::UnlistedMessage);
 
     // Why the last failing call failed.
     QString errorText() const { return m_error; }

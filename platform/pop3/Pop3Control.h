@@ -31,10 +31,14 @@ namespace nb {
 // are each asked once per session, when first needed (or with the log-in, on a
 // server that takes several commands at once), and then served from memory;
 // retrieveMessage(), parseMessage() and messageId() download no message
-// (without UIDL, messageId() reads the header alone with TOP n 0). The message
-// itself is downloaded, once, when sender(), subject(), date() or body() is
-// first read after parseMessage() (the messages named by prefetch() may come
-// together), so a re-check of an unchanged mailbox downloads no message. Whether that download worked shows in
+// (without UIDL, messageId() reads the header alone with TOP n 0).
+// LIST is also asked before the first download: a message may be no longer
+// than its listed size (plus slack), and no reply may outlast the time-out
+// by more than its bytes take at a slow link's rate.
+// The message itself is downloaded, once, when sender(), subject(), date() or
+// body() is first read after parseMessage() (the messages named by prefetch()
+// may come together), so a re-check of an unchanged mailbox downloads no
+// message. Whether that download worked shows in
 // resultCode() read after those values (they are empty when it failed).
 //
 // Every call returns; none throws. Each one sets resultCode(): 0 when it
@@ -93,7 +97,9 @@ public:
     // The Date header in the user's local time, or the raw header when it
     // cannot be read as a date.
     virtual QString date() = 0;
-    // The first text/plain part, or the text of the first text/html part.
+    // The first text/plain part, or the text of the first text/html part;
+    // its first 32 Ki characters, marked as cut when there was more. The
+    // header values above are cut (with "…") past 2,000 characters.
     virtual QString body() = 0;
     // Octets of the message.
     virtual int64_t size() = 0;

@@ -102,6 +102,12 @@ QList<HostilePop3Case> hostilePop3Cases()
         resetAt("reset_at_list", "LIST"),
         resetAt("reset_at_retr", "RETR"),
         resetAt("reset_at_quit", "QUIT"),
+        {"reset_at_top",
+         [](ScriptedPop3Server& s) {
+             s.capabilities = {"USER", "TOP"};
+             on(s, "TOP", Reply{.reset = true});
+         },
+         nb::Pop3ConnectionLost, "closed"},
         {"reset_inside_message",
          [](ScriptedPop3Server& s) {
              on(s, "RETR", Reply{.bytes = "+OK\r\nFrom: a@example.org\r\nSubject: cut", .reset = true});
@@ -168,6 +174,15 @@ QList<HostilePop3Case> hostilePop3Cases()
         hugeCount("stat_count_100000000", "100000000"),
     };
     return cases;
+}
+
+HostileServers::HostileServers(const HostilePop3Case& c)
+{
+    hostile.messages = {"Subject: one\r\n\r\nfirst\r\n", "Subject: two\r\n\r\nsecond\r\n"};
+    c.arrange(hostile);
+    sound.messages = {"From: \"Ann\" <ann@example.org>\r\nSubject: still here\r\n\r\nhello\r\n"};
+    listening = hostile.listen() && sound.listen();
+    hostileHost = (c.tlsAccount ? QStringLiteral("pop3s://") : QString()) + hostile.hostAndPort();
 }
 
 HostileWalk walkMailbox(nb::Pop3Control& pop3)

@@ -29,6 +29,17 @@ constexpr int16_t HostileTimeout = 2;
 
 QList<HostilePop3Case> hostilePop3Cases();
 
+// A case's hostile server (two messages, then arranged by the case) and a
+// sound one for the next account, with one message: "still here".
+struct HostileServers
+{
+    explicit HostileServers(const HostilePop3Case& c);
+    ScriptedPop3Server hostile;
+    ScriptedPop3Server sound;
+    bool listening = false;
+    QString hostileHost; // as the account gives it
+};
+
 // The first failing call of a walk, and how long the walk took.
 struct HostileWalk
 {

@@ -242,17 +242,49 @@ TEST(MimeReaderTest, HeadersAreUnfoldedAndCountedInOctets)
     EXPECT_EQ(r.octets(), msg.size());
 }
 
-TEST(MimeReaderTest, KeepsOnlyABoundedPartOfAHugeTextBody)
+struct CutCase
+{
+    const char* name;
+    QByteArray header;
+    QByteArray line;
+    int lines;
+    bool cut;
+};
+
+class MimeReaderCut : public ::testing::TestWithParam<CutCase>
+{
+};
+
+// What is kept of a message for the window is bounded whatever its size:
+// the start of its text, marked as cut when there was more.
+TEST_P(MimeReaderCut, KeepsTheStartOfALongTextMarkedAsCut)
 {
     MimeMessageReader r;
-    r.addLine("Content-Type: text/plain");
+    r.addLine(GetParam().header);
     r.addLine("");
-    const QByteArray line(1000, 'x');
-    for (int i = 0; i < 5000; ++i)
-        r.addLine(line);
-    EXPECT_LE(r.bodyText().size(), MimeMessageReader::MaxTextBytes);
-    EXPECT_GT(r.bodyText().size(), MimeMessageReader::MaxTextBytes / 2);
+    for (int i = 0; i < GetParam().lines; ++i)
+        r.addLine(GetParam().line);
+    const QString body = r.bodyText();
+    EXPECT_EQ(body.endsWith(MimeMessageReader::CutMark), GetParam().cut);
+    EXPECT_LE(body.size(), MimeMessageReader::MaxBodyChars + MimeMessageReader::CutMark.size());
+    if (GetParam().cut) {
+        EXPECT_GT(body.size(), MimeMessageReader::MaxBodyChars - 1000);
+    }
+    EXPECT_FALSE(body.isEmpty());
+    EXPECT_NE(body.at(0), QChar(0xFFFD));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MimeReaderCut,
+    ::testing::Values(
+        CutCase{"short_text_whole", "Content-Type: text/plain", QByteArray(100, 'x'), 300, false},
+        CutCase{"five_megabytes_of_text", "Content-Type: text/plain", QByteArray(1000, 'x'), 5000, true},
+        CutCase{"just_over_the_bound", "Content-Type: text/plain", QByteArray(99, 'x'), 330, true},
+        // Two-unit characters: the cut never splits one.
+        CutCase{"astral_characters", "Content-Type: text/plain; charset=utf-8",
+                QByteArray("\xF0\x9F\x98\x80").repeated(250), 100, true},
+        CutCase{"html_reduced_first", "Content-Type: text/html", "<p>" + QByteArray(996, 'h') + "</p>", 2000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MimeReaderTest, DeepNestingIsPassedOverAndTheTextAfterItKept)
 {

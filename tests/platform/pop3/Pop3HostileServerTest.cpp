@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 using nbtest::HostilePop3Case;
-using nbtest::ScriptedPop3Server;
 
 namespace {
 
@@ -19,26 +18,21 @@ class Pop3HostileServer : public ::testing::TestWithParam<HostilePop3Case>
 TEST_P(Pop3HostileServer, EndsInTimeWithAClearReasonAndTheNextAccountIsChecked)
 {
     const HostilePop3Case& c = GetParam();
-    ScriptedPop3Server hostile;
-    hostile.messages = {"Subject: one\r\n\r\nfirst\r\n", "Subject: two\r\n\r\nsecond\r\n"};
-    c.arrange(hostile);
-    ASSERT_TRUE(hostile.listen());
-    ScriptedPop3Server sound;
-    sound.messages = {"From: \"Ann\" <ann@example.org>\r\nSubject: still here\r\n\r\nhello\r\n"};
-    ASSERT_TRUE(sound.listen());
+    nbtest::HostileServers servers(c);
+    ASSERT_TRUE(servers.listening);
 
     nb::Pop3Client client;
     client.setTimeout(nbtest::HostileTimeout);
     client.setUserName("ann");
     client.setPassword("secret");
-    client.setHostName((c.tlsAccount ? QStringLiteral("pop3s://") : QString()) + hostile.hostAndPort());
+    client.setHostName(servers.hostileHost);
     const nbtest::HostileWalk walk = nbtest::walkMailbox(client);
     EXPECT_LE(walk.elapsedMs, (nbtest::HostileTimeout + 1) * 1000);
     EXPECT_EQ(walk.result, c.result) << walk.failedCall.toStdString() << ": " << walk.reason.toStdString();
     EXPECT_TRUE(walk.reason.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive))
         << walk.reason.toStdString();
 
-    client.setHostName(sound.hostAndPort());
+    client.setHostName(servers.sound.hostAndPort());
     const nbtest::HostileWalk next = nbtest::walkMailbox(client);
     EXPECT_EQ(next.failedCall, "") << next.reason.toStdString();
     EXPECT_EQ(next.listed, 1);

@@ -1,3 +1,4 @@
+#include "platform/pop3/MimeMessageReader.h"
 #include "platform/pop3/Pop3Client.h"
 #include "tests/platform/pop3/QtPrinters.h"
 #include "tests/platform/pop3/ScriptedPop3Server.h"
@@ -151,7 +152,7 @@ TEST_F(Pop3ScriptedTest, ASteadyTransferLongerThanTheTimeOutStillArrives)
     EXPECT_EQ(readMessage(1), "slow");
     EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
     EXPECT_GT(t.elapsed(), 1000);
-    EXPECT_EQ(client.body().count('\n'), 13999);
+    EXPECT_EQ(client.size(), server.messages[0].size());
 }
 
 TEST_F(Pop3ScriptedTest, StalledGreetingTimesOut)
@@ -183,7 +184,9 @@ TEST_P(Pop3LineLength, LinesOver64KiBFailTheRetrieval)
     const QString body = client.body();
     if (GetParam().ok) {
         EXPECT_EQ(client.resultCode(), 0);
-        EXPECT_EQ(body.size(), GetParam().length);
+        // Read whole; what is kept of it for the window is its start.
+        EXPECT_EQ(client.size(), server.messages[0].size());
+        EXPECT_TRUE(body.startsWith(QString(std::min<qsizetype>(GetParam().length, nb::MimeMessageReader::MaxBodyChars), u'x')));
         return;
     }
     EXPECT_EQ(client.resultCode(), nb::Pop3ProtocolError);

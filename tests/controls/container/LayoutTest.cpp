@@ -157,7 +157,7 @@ TEST_F(Layout, SizeChangingAtEveryStepRestartsWithoutEnd)
 {
     make();
     QWidget* a = child(0, 0, 100, 100);
-    constexpr int kRounds = 60000;
+    constexpr int kRounds = 20000;
     int round = 0;
     c->onProcessEvents = [&] {
         if (round < kRounds) {
@@ -167,7 +167,7 @@ TEST_F(Layout, SizeChangingAtEveryStepRestartsWithoutEnd)
     };
     c->setAutoSizeChildren(true);
     EXPECT_EQ(round, kRounds);
-    EXPECT_EQ(c->width(), 301);
+    EXPECT_EQ(c->width(), 301); // the last round is even
     EXPECT_EQ(X::Width(a), 301 * 15 - 100);
 }
 

@@ -3,6 +3,7 @@
 // no label, button, check box or caption is narrower or lower than its text
 // needs, and no text touches a neighbouring control. Screenshots of every
 // window go to the test output.
+#include "app/core/ProgramIcons.h"
 #include "tests/app/survey/WindowSurvey.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -180,6 +182,39 @@ TEST(Clipping, NoTextIsCutOrTouchesItsNeighbour)
                                         << problems.join(QStringLiteral("\n  ")).toStdString();
         w.close();
         settleWindows(100);
+    }
+}
+
+// The banner pictures' texts, laid out by the same renderer that draws them
+// (DejaVu Sans at the run's resolution), stay inside the area they are drawn
+// on, clear of its edge.
+TEST(Clipping, BannerTextFitsItsPicture)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        QRectF area; // what the text is drawn on, in the picture's units
+        qreal margin;
+    };
+    const Case cases[] = {
+        {"about-logo.svg", "title", QRectF(1, 1, 126, 45), 4},
+        {"about-logo.svg", "subtitle", QRectF(1, 1, 126, 45), 4},
+        {"splash.svg", "title", QRectF(0, 0, 310, 150), 8},
+        {"splash.svg", "subtitle", QRectF(0, 0, 310, 150), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.text);
+        QSvgRenderer svg(ProgramIcons::path(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(svg.isValid());
+        ASSERT_TRUE(svg.elementExists(QString::fromLatin1(c.text)));
+        const QRectF ink = svg.transformForElement(QString::fromLatin1(c.text))
+                               .mapRect(svg.boundsOnElement(QString::fromLatin1(c.text)));
+        ASSERT_GT(ink.width(), 0);
+        const QRectF inside = c.area.adjusted(c.margin, c.margin, -c.margin, -c.margin);
+        EXPECT_TRUE(inside.contains(ink)) << "the text takes " << ink.left() << ".." << ink.right() << " x "
+                                          << ink.top() << ".." << ink.bottom() << ", room is " << inside.left()
+                                          << ".." << inside.right() << " x " << inside.top() << ".."
+                                          << inside.bottom();
     }
 }
 

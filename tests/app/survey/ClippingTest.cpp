@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -215,6 +217,55 @@ TEST(Clipping, BannerTextFitsItsPicture)
                                           << ink.top() << ".." << ink.bottom() << ", room is " << inside.left()
                                           << ".." << inside.right() << " x " << inside.top() << ".."
                                           << inside.bottom();
+    }
+}
+
+// Every tray picture at the sizes tray hosts ask for: drawn for that size
+// (not a smaller picture scaled up) and whole, with its outermost pixels
+// left clear so no part of the drawing is cut by the icon's edge.
+TEST(Clipping, TrayPicturesAreDrawnWholeAtEveryTraySize)
+{
+    const char* const names[] = {"idle", "checking", "new mail", "online", "offline"};
+    for (int index = 0; index < 5; ++index) {
+        const QIcon icon = ProgramIcons::tray(index);
+        for (int size : {16, 22, 24, 32, 48}) {
+            SCOPED_TRACE(std::string(names[index]) + " at " + std::to_string(size) + " px");
+            const QImage got = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(got.size(), QSize(size, size));
+            QStringList cut;
+            int maxAlpha = 0;
+            for (int i = 0; i < size; ++i) {
+                const std::pair<QPoint, const char*> edge[] = {
+                    {{i, 0}, "top"}, {{i, size - 1}, "bottom"}, {{0, i}, "left"}, {{size - 1, i}, "right"}};
+                for (const auto& [pt, side] : edge)
+                    if (qAlpha(got.pixel(pt)) > 0 && !cut.contains(QString::fromLatin1(side)))
+                        cut << QString::fromLatin1(side);
+            }
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    maxAlpha = std::max(maxAlpha, qAlpha(got.pixel(x, y)));
+            EXPECT_TRUE(cut.isEmpty()) << "the drawing reaches the " << cut.join(QStringLiteral(", ")).toStdString()
+                                       << " edge";
+            EXPECT_EQ(maxAlpha, 255) << "nothing solid is drawn";
+            // Sharp: the same as the vector drawing rendered straight at this size.
+            QImage direct(size, size, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::transparent);
+            {
+                QPainter p(&direct);
+                QSvgRenderer(ProgramIcons::path(QStringLiteral("tray-%1.svg")
+                                                    .arg(QString::fromLatin1(names[index]).remove(u' '))))
+                    .render(&p);
+            }
+            direct = direct.convertToFormat(QImage::Format_ARGB32);
+            int worst = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const QRgb a = got.pixel(x, y), b = direct.pixel(x, y);
+                    worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                      std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 8) << "the tray picture is not drawn for " << size << " px";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // no label, button, check box or caption is narrower or lower than its text
 // needs, and no text touches a neighbouring control. Screenshots of every
 // window go to the test output.
+#include "app/core/ProgramIcons.h"
 #include "tests/app/survey/WindowSurvey.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QSvgRenderer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -180,6 +184,88 @@ TEST(Clipping, NoTextIsCutOrTouchesItsNeighbour)
                                         << problems.join(QStringLiteral("\n  ")).toStdString();
         w.close();
         settleWindows(100);
+    }
+}
+
+// The banner pictures' texts, laid out by the same renderer that draws them
+// (DejaVu Sans at the run's resolution), stay inside the area they are drawn
+// on, clear of its edge.
+TEST(Clipping, BannerTextFitsItsPicture)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        QRectF area; // what the text is drawn on, in the picture's units
+        qreal margin;
+    };
+    const Case cases[] = {
+        {"about-logo.svg", "title", QRectF(1, 1, 126, 45), 4},
+        {"about-logo.svg", "subtitle", QRectF(1, 1, 126, 45), 4},
+        {"splash.svg", "title", QRectF(0, 0, 310, 150), 8},
+        {"splash.svg", "subtitle", QRectF(0, 0, 310, 150), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.text);
+        QSvgRenderer svg(ProgramIcons::path(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(svg.isValid());
+        ASSERT_TRUE(svg.elementExists(QString::fromLatin1(c.text)));
+        const QRectF ink = svg.transformForElement(QString::fromLatin1(c.text))
+                               .mapRect(svg.boundsOnElement(QString::fromLatin1(c.text)));
+        ASSERT_GT(ink.width(), 0);
+        const QRectF inside = c.area.adjusted(c.margin, c.margin, -c.margin, -c.margin);
+        EXPECT_TRUE(inside.contains(ink)) << "the text takes " << ink.left() << ".." << ink.right() << " x "
+                                          << ink.top() << ".." << ink.bottom() << ", room is " << inside.left()
+                                          << ".." << inside.right() << " x " << inside.top() << ".."
+                                          << inside.bottom();
+    }
+}
+
+// Every tray picture at the sizes tray hosts ask for: drawn for that size
+// (not a smaller picture scaled up) and whole, with its outermost pixels
+// left clear so no part of the drawing is cut by the icon's edge.
+TEST(Clipping, TrayPicturesAreDrawnWholeAtEveryTraySize)
+{
+    const char* const names[] = {"idle", "checking", "new mail", "online", "offline"};
+    for (int index = 0; index < 5; ++index) {
+        const QIcon icon = ProgramIcons::tray(index);
+        for (int size : {16, 22, 24, 32, 48}) {
+            SCOPED_TRACE(std::string(names[index]) + " at " + std::to_string(size) + " px");
+            const QImage got = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(got.size(), QSize(size, size));
+            QStringList cut;
+            int maxAlpha = 0;
+            for (int i = 0; i < size; ++i) {
+                const std::pair<QPoint, const char*> edge[] = {
+                    {{i, 0}, "top"}, {{i, size - 1}, "bottom"}, {{0, i}, "left"}, {{size - 1, i}, "right"}};
+                for (const auto& [pt, side] : edge)
+                    if (qAlpha(got.pixel(pt)) > 0 && !cut.contains(QString::fromLatin1(side)))
+                        cut << QString::fromLatin1(side);
+            }
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    maxAlpha = std::max(maxAlpha, qAlpha(got.pixel(x, y)));
+            EXPECT_TRUE(cut.isEmpty()) << "the drawing reaches the " << cut.join(QStringLiteral(", ")).toStdString()
+                                       << " edge";
+            EXPECT_EQ(maxAlpha, 255) << "nothing solid is drawn";
+            // Sharp: the same as the vector drawing rendered straight at this size.
+            QImage direct(size, size, QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::transparent);
+            {
+                QPainter p(&direct);
+                QSvgRenderer(ProgramIcons::path(QStringLiteral("tray-%1.svg")
+                                                    .arg(QString::fromLatin1(names[index]).remove(u' '))))
+                    .render(&p);
+            }
+            direct = direct.convertToFormat(QImage::Format_ARGB32);
+            int worst = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const QRgb a = got.pixel(x, y), b = direct.pixel(x, y);
+                    worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                      std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 8) << "the tray picture is not drawn for " << size << " px";
+        }
     }
 }
 

@@ -12,8 +12,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 targets=(nimbrelle)
+known=$(cmake --build "$build" --target help)
 for lib in glimmet zephcase; do
-  if cmake --build "$build" --target help | grep -q "^$lib:"; then targets+=("$lib"); fi
+  if grep -q "^$lib:" <<<"$known"; then targets+=("$lib"); fi
 done
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >/dev/null
 exec /usr/bin/python3 "$root/benchmarks/startup/startup_observer.py" "$build/bin/nimbrelle" "$runs"

@@ -4,6 +4,7 @@
 #include "app/core/frmMain.h"
 #include "app/core/modReg.h"
 #include "platform/pop3/Pop3Control.h"
+#include "platform/settings/SettingsStore.h"
 #include "runtime/values/NumberText.h"
 
 #include <QCheckBox>
@@ -159,6 +160,9 @@ void commonSteps(ProgramState& state, frmMain& form)
 
 void LoadSettings(ProgramState& state, frmMain& form, const QString& mode)
 {
+    // Each control's handler stores the value it is given; on a first start
+    // that is every default. One rewrite of the store for all of them.
+    const nb::SettingsStore::WriteBatch oneWrite;
     try {
         if (mode != QLatin1String("QUICK"))
             fullLoadSteps(state, form);

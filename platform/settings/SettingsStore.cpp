@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QSettings>
 #include <QVariant>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace nb {
 
@@ -36,6 +39,13 @@ QString settingsKey(const QString& section, const QString& key)
 {
     return section + u'/' + key;
 }
+
+// The open write batches of this thread and what they hold, by store file.
+struct PendingWrites {
+    int depth = 0;
+    QHash<QString, QMap<QString, SettingsStore::Entry>> byFile;
+};
+thread_local PendingWrites pending;
 
 std::optional<QByteArray> repaired(const QString& path)
 {
@@ -94,10 +104,32 @@ std::unique_ptr<QSettings> SettingsStore::open() const
     return s;
 }
 
+SettingsStore::WriteBatch::WriteBatch()
+{
+    ++pending.depth;
+}
+
+SettingsStore::WriteBatch::~WriteBatch()
+{
+    if (--pending.depth > 0)
+        return;
+    const auto files = std::exchange(pending.byFile, {});
+    for (auto it = files.begin(); it != files.end(); ++it)
+        SettingsStore(it.key()).setValues(it.value().values());
+}
+
 std::optional<QString> SettingsStore::value(const QString& section, const QString& key) const
 {
     if (section.isEmpty() || key.isEmpty())
         return std::nullopt;
+    if (pending.depth > 0) {
+        const auto file = pending.byFile.constFind(m_path);
+        if (file != pending.byFile.constEnd()) {
+            const auto held = file->constFind(settingsKey(section, key));
+            if (held != file->constEnd())
+                return held->value;
+        }
+    }
     const QVariant v = open()->value(settingsKey(section, key));
     if (!v.isValid())
         return std::nullopt;
@@ -125,6 +157,12 @@ bool SettingsStore::setValues(const QList<Entry>& entries)
     // cost no rewrite of the file and no sync to the disk.
     if (unchanged)
         return true;
+    if (pending.depth > 0) {
+        QMap<QString, Entry>& held = pending.byFile[m_path];
+        for (const Entry& e : entries)
+            held.insert(settingsKey(e.section, e.key), e);
+        return true;
+    }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     clearAbandonedLock();
     const std::unique_ptr<QSettings> settings = open();

@@ -11,9 +11,9 @@ namespace nb {
 // The per-user store of text settings: sections of keys holding text values,
 // kept in one INI file. Reading an absent key gives nullopt; a key written
 // with the empty text reads back as the empty text. Nothing is ever deleted.
-// Every write reaches the disk before it returns, atomically (a new file is
-// renamed over the old one), so a process killed during a write leaves the
-// previous or the new store behind. A hand-damaged file reads as far as it
+// Every write outside a WriteBatch reaches the disk before it returns,
+// atomically (a new file is renamed over the old one), so a process killed
+// during a write leaves the previous or the new store behind. A hand-damaged file reads as far as it
 // parses and stays writable; its unreadable lines are dropped (a section
 // line without "]" included, so the keys behind it stay in their section).
 // Keys are case-sensitive.
@@ -43,6 +43,19 @@ public:
     // False when the store could not be written or an entry has no section
     // or no key (then nothing is written).
     bool setValues(const QList<Entry>& entries);
+
+    // While one is alive on this thread, writes are held in memory (and read
+    // back from there) and reach the disk together, in one atomic rewrite
+    // per store file, when the outermost batch ends. For runs of writes that
+    // need not be durable one by one, such as the defaults stored as the
+    // settings load.
+    class WriteBatch {
+    public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+    };
 
     QString filePath() const { return m_path; }
 

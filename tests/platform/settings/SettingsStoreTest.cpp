@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -140,6 +141,49 @@ INSTANTIATE_TEST_SUITE_P(Table, Rewrite, ::testing::Values(
     RewriteCase{"another value", "Interval", "11", true},
     RewriteCase{"a new key", "Timeout", "10", true},
     RewriteCase{"the empty text for an absent key", "Ypos", "", true}));
+
+// A batch holds its writes: they read back at once but the file on disk stays
+// as it was (same inode, same back-dated time) until the outermost batch
+// ends, and then holds every one of them.
+TEST_F(Store, BatchedWritesReachTheDiskTogetherWhenTheOutermostBatchEnds)
+{
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "10"));
+    const QByteArray file = QFile::encodeName(path);
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), old, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+    auto untouched = [&] {
+        struct stat now {};
+        return ::stat(file.constData(), &now) == 0 && now.st_ino == before.st_ino
+               && now.st_mtim.tv_sec == before.st_mtim.tv_sec;
+    };
+    auto onDisk = [&](const char* key) {
+        return QSettings(path, QSettings::IniFormat).value(QStringLiteral("Setup/") + QLatin1String(key));
+    };
+    {
+        SettingsStore::WriteBatch outer;
+        ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "11"));
+        {
+            SettingsStore::WriteBatch inner;
+            ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Timeout", "10"));
+            ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Xpos", ""));
+        }
+        EXPECT_TRUE(untouched()) << "the inner batch's end wrote the file";
+        EXPECT_EQ(SettingsStore(path).value("Setup", "Interval"), QStringLiteral("11"));
+        EXPECT_EQ(SettingsStore(path).value("Setup", "Xpos"), QString());
+        EXPECT_EQ(onDisk("Interval").toString(), QStringLiteral("10"));
+        EXPECT_FALSE(onDisk("Timeout").isValid());
+    }
+    EXPECT_FALSE(untouched());
+    EXPECT_EQ(onDisk("Interval").toString(), QStringLiteral("11"));
+    EXPECT_EQ(onDisk("Timeout").toString(), QStringLiteral("10"));
+    ASSERT_TRUE(onDisk("Xpos").isValid());
+    EXPECT_TRUE(onDisk("Xpos").toString().isEmpty());
+    // Outside a batch, writes are on disk at once again.
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Ypos", "5"));
+    EXPECT_EQ(onDisk("Ypos").toString(), QStringLiteral("5"));
+}
 
 class DamagedStore : public Store, public ::testing::WithParamInterface<const char*> {};
 

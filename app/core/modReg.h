@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class ProgramState;
 
@@ -31,5 +32,10 @@ ServerListLoad LoadServerList(ProgramState& state);
 // kept from the load behind them, the empty end marker, then "Setup"/"Xpos"
 // and "Ypos". Stops at the first failure; what was written stays written.
 void SaveServerList(ProgramState& state);
+
+// The password of an account whose stored field no key opened at the load
+// (see UnopenedPasswordFields): the password once a key opens it now,
+// nothing while none does. Any other password is given back as it is.
+std::optional<QString> UsablePassword(ProgramState& state, const QString& password);
 
 } // namespace modReg

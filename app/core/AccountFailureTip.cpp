@@ -25,6 +25,8 @@ QString loginReason(int32_t code, const QString& error)
         return QStringLiteral("server not reached");
     case nb::Pop3Timeout:
         return QStringLiteral("no answer from the server");
+    case nb::Pop3ConnectionLost:
+        return QStringLiteral("server closed the connection");
     default:
         return QStringLiteral("server error");
     }

@@ -386,6 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
         TipReasonCase{"password", nb::Pop3AuthFailed, "Log-in refused: -ERR [AUTH] s3cret", "Home: wrong user name or password"},
         TipReasonCase{"time-out", nb::Pop3Timeout, "No connection to h:110 within the time-out",
                       "Home: no answer from the server"},
+        TipReasonCase{"closed", nb::Pop3ConnectionLost, "The remote host closed the connection",
+                      "Home: server closed the connection"},
         TipReasonCase{"other", nb::Pop3ProtocolError, "Not a POP3 answer", "Home: server error"}));
 
 TEST(FailureTip, APasswordInTheAccountsNameIsNeverShown)

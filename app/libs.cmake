@@ -34,3 +34,6 @@ target_link_libraries(nb_core PUBLIC nb_mapi nb_outlook)
 # the settings window drives it.
 target_link_libraries(nb_clocksync PUBLIC nb_winsock nb_clock nb_shell)
 target_link_libraries(nb_core PUBLIC nb_clocksync)
+# The program's icon beside it, for the autostart entry of a program that is
+# not installed.
+configure_file(${PROJECT_SOURCE_DIR}/resources/icons/tray-idle.svg ${CMAKE_BINARY_DIR}/bin/nimbrelle.svg COPYONLY)

@@ -21,6 +21,10 @@ QString NewMailAnnouncement::DetailSentence(const ProgramState& state, int n, co
 
 void NewMailAnnouncement::AnnounceNewMessages()
 {
+    // The farewell is playing: anything queued now would come before its
+    // hide, and a Stop would drop it.
+    if (m_state.Exiting)
+        return;
     if (!m_state.CharacterLoaded) {
         nb::MsgBox::show(QStringLiteral("Agent is not loaded!"), nb::MsgBox::Information, QStringLiteral("Error"));
         return;

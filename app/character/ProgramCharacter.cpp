@@ -211,4 +211,8 @@ void ProgramCharacter::Agent_Hide()
 void ProgramCharacter::Agent_IdleStart()
 {
     m_state.CharacterIdle = true;
+    // The queue ran dry during the exit without the farewell's hide (a Stop
+    // dropped it): no hide event will come, so the exit finishes here.
+    if (m_state.Exiting)
+        call(calls.FinishExit);
 }

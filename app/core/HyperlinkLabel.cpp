@@ -1,6 +1,8 @@
 #include "app/core/HyperlinkLabel.h"
 #include "runtime/forms/Accessibility.h"
 
+#include "runtime/forms/MsgBox.h"
+
 #include <QDesktopServices>
 
 HyperlinkLabel::HyperlinkLabel(const QString& text, const QUrl& address, QWidget* parent)
@@ -20,7 +22,13 @@ HyperlinkLabel::HyperlinkLabel(const QString& text, const QUrl& address, QWidget
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
     setAccessibleDescription(address.toDisplayString());
-    connect(this, &QLabel::linkActivated, this, [this](const QString&) { open(); });
+    // With no browser or file handler nothing would happen at all: say so.
+    connect(this, &QLabel::linkActivated, this, [this](const QString&) {
+        if (!open())
+            nb::MsgBox::show(QStringLiteral("Could not open %1: no program on this computer opens it.")
+                                 .arg(m_address.toDisplayString()),
+                             nb::MsgBox::Exclamation, QString(), window());
+    });
 }
 
 bool HyperlinkLabel::open() const

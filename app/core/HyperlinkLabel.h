@@ -3,8 +3,8 @@
 #include <QUrl>
 
 // A label that shows its text blue and underlined and opens its address in
-// the user's browser when clicked. The text stays what it was given; the
-// address is separate.
+// the user's browser when clicked; when nothing can open it, a message box
+// says so. The text stays what it was given; the address is separate.
 class HyperlinkLabel : public QLabel {
     Q_OBJECT
 public:

@@ -4,12 +4,14 @@
 #include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
 #include "app/character/SillyMode.h"
+#include "app/core/AccountFailureTip.h"
 #include "app/core/CheckInetCon.h"
 #include "app/core/KnownIds.h"
 #include "app/core/LoadedForms.h"
 #include "app/core/ProgramState.h"
 #include "app/core/frmDummy.h"
 #include "app/core/frmMain.h"
+#include "app/core/modReg.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/pop3/Pop3Control.h"
 
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 
 using nb::attempt;
@@ -36,8 +39,48 @@ MailCheck::MailCheck(ProgramState& state, LoadedForms& forms, nb::InternetConnec
 
 QString MailCheck::SenderName(const QString& value)
 {
-    const QStringList pieces = value.split(QLatin1Char('"'));
-    return pieces.size() >= 2 ? pieces.at(1) : value;
+    // The first quoted-string outside comments, its quoted-pairs undone: a
+    // quote after a backslash, or inside a comment, delimits nothing.
+    QString name;
+    bool named = false;
+    bool quotedPair = false;
+    int commentDepth = 0;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar ch = value.at(i);
+        const bool escapes = ch == QLatin1Char('\\') && i + 1 < value.size() && (inQuotes || commentDepth > 0);
+        if (escapes) {
+            quotedPair = true;
+            ++i;
+            if (inQuotes && !named)
+                name.append(value.at(i));
+        } else if (inQuotes) {
+            if (ch == QLatin1Char('"')) {
+                inQuotes = false;
+                named = true;
+            } else if (!named) {
+                name.append(ch);
+            }
+        } else if (commentDepth > 0) {
+            if (ch == QLatin1Char('('))
+                ++commentDepth;
+            else if (ch == QLatin1Char(')'))
+                --commentDepth;
+        } else if (ch == QLatin1Char('(')) {
+            commentDepth = 1;
+        } else if (ch == QLatin1Char('"')) {
+            inQuotes = true;
+        }
+    }
+    // A header without quoted-pairs keeps the simple rule's result: the text
+    // between the first two quotes (everything after a single one), else the
+    // whole value.
+    if (!quotedPair) {
+        const QStringList pieces = value.split(QLatin1Char('"'));
+        return pieces.size() >= 2 ? pieces.at(1) : value;
+    }
+    // An unclosed quoted-string runs to the end, as with the simple rule.
+    return named || inQuotes ? name : value;
 }
 
 QString MailCheck::MessageKey(const SList& account, const QString& messageId)
@@ -81,9 +124,10 @@ void MailCheck::CheckMail()
     if (!m_state.NewMailPending)
         m_state.NewMessages.Clear();
 
-    // While the exit waits for the farewell to end, the character is left
-    // alone: a Stop here would drop the hide that finishes the exit.
-    const bool character = m_state.CharacterLoaded && m_state.Character && !m_state.Exiting;
+    // Whether the check uses the character is decided here, but an exit may
+    // start in any of the waits below (the other sources' event processing,
+    // the POP3 control's network waits): every later use asks again.
+    const bool character = characterUsable();
     if (character) {
         nb::AgentCharacter* c = m_state.Character;
         attempt([&] { c->setWidth(m_state.CharWidth); });
@@ -101,13 +145,15 @@ void MailCheck::CheckMail()
     const bool online = CheckInetCon::IsOnline(m_connection);
     if (m_state.SmartCheck && !online) {
         m_state.TrayState = 4;
+        m_state.TrayFailure = AccountFailureTip::offline();
     } else {
         // The list may change while the control waits (the account dialog
         // runs in those waits): walk a copy.
         const QList<SList> accounts = m_state.ServerList.items();
+        const std::shared_ptr<nb::Pop3Control> pop3 = main ? main->sharedPOP3() : nullptr;
         for (const SList& account : accounts)
-            if (account.Include == 1 && main && main->POP3)
-                attempt([&] { pollAccount(*main->POP3, account); });
+            if (account.Include == 1 && main && pop3)
+                attempt([&] { pollAccount(*pop3, account); });
     }
 
     if (tray) {
@@ -117,7 +163,7 @@ void MailCheck::CheckMail()
             attempt([&] { tray->NormalTrayIcon(); });
     }
 
-    if (character && m_state.Character)
+    if (character && characterUsable())
         announce();
 
     for (const clsNewMail& m : m_state.NewMessages)
@@ -127,7 +173,7 @@ void MailCheck::CheckMail()
         tray->mnuCheckNow->setEnabled(true);
         tray->mnuSetup->setEnabled(true);
     }
-    if (m_state.AutoHide && character && m_state.Character)
+    if (m_state.AutoHide && character && characterUsable())
         attempt([&] { m_state.Character->Hide(); });
     QApplication::restoreOverrideCursor();
     m_running = false;
@@ -135,15 +181,26 @@ void MailCheck::CheckMail()
 
 void MailCheck::pollAccount(nb::Pop3Control& pop3, const SList& account)
 {
+    // A stored password no key opens is not the password: logging in with
+    // it would fail at every interval and may lock the account on the
+    // server. The account waits for its key or a newly typed password.
+    const std::optional<QString> password = modReg::UsablePassword(m_state, account.Password);
+    if (!password) {
+        m_state.TrayState = 4;
+        m_state.TrayFailure = AccountFailureTip::forLockedPassword(account);
+        return;
+    }
     pop3.setHostName(account.Server);
     pop3.setUserName(account.Username);
-    pop3.setPassword(account.Password);
+    pop3.setPassword(*password);
     pop3.logIn();
     if (pop3.resultCode() != 0) {
         m_state.TrayState = 4;
+        m_state.TrayFailure = AccountFailureTip::forLogIn(account, pop3.resultCode(), pop3.lastError());
         return;
     }
     m_state.TrayState = 3;
+    m_state.TrayFailure.clear();
     // Newest first: new mail has the highest numbers, so when more is new
     // than the list has room for, the newest messages are the ones listed.
     const int32_t room = INT16_MAX - m_state.NewMessages.Count();
@@ -172,25 +229,42 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const SList& account)
         if (pop3.resultCode() != 0)
             continue;
         pop3.parseMessage();
+        // Each value may be the one that downloads the message, and a later
+        // value served from memory (the size from LIST) resets the result:
+        // the result is read after every value. A message that could not be
+        // read is skipped like one whose retrieval failed, so it is not taken
+        // as known with empty values and comes again next time.
+        bool readFailed = false;
+        auto read = [&](auto value) {
+            auto v = value();
+            readFailed = readFailed || pop3.resultCode() != 0;
+            return v;
+        };
         clsNewMail mail;
         mail.Server = QString();
-        mail.From = SenderName(pop3.sender());
-        mail.Subject = pop3.subject();
-        mail.mDate = pop3.date();
-        mail.Body = pop3.body();
-        mail.Size = QString::number(pop3.size());
+        mail.From = SenderName(read([&] { return pop3.sender(); }));
+        if (readFailed)
+            continue;
+        mail.Subject = read([&] { return pop3.subject(); });
+        mail.mDate = read([&] { return pop3.date(); });
+        mail.Body = read([&] { return pop3.body(); });
+        mail.Size = QString::number(read([&] { return pop3.size(); }));
         mail.NumATT = QStringLiteral("?");
         mail.ID = id;
-        // The message itself is read with its values: when that failed the
-        // message is skipped like one whose retrieval failed, so it is not
-        // taken as known with empty values and comes again next time.
-        if (pop3.resultCode() != 0)
+        if (readFailed)
             continue;
         m_state.NewMessages.Add(mail);
         m_state.NewMailFound = true;
         m_state.NewMailPending = true;
     }
     pop3.quit();
+}
+
+bool MailCheck::characterUsable() const
+{
+    // While the exit waits for the farewell to end, the character is left
+    // alone: a Stop would drop the hide that finishes the exit.
+    return m_state.CharacterLoaded && m_state.Character && !m_state.Exiting;
 }
 
 void MailCheck::announce()
@@ -221,7 +295,7 @@ void MailCheck::announce()
                      m_state.Speech[5]);
         }
     });
-    if (m_state.AutoTell)
+    if (m_state.AutoTell && characterUsable())
         attempt([&] { m_announcement.AnnounceNewMessages(); });
     else
         attempt([&] { c->Play(m_state.roleAnimation(6)); });

@@ -36,8 +36,10 @@ public:
     std::function<void()> CheckMAPI;
     std::function<void()> CheckOutlook;
 
-    // The sender as listed: the text between the first two double quotes
-    // (everything after a single one), else the whole value.
+    // The sender as listed: the display name in double quotes, read as a
+    // quoted-string (a backslash takes the next character as it is; quotes
+    // inside a comment do not count), everything after an unclosed quote,
+    // else the whole value.
     static QString SenderName(const QString& value);
     // The ID a POP3 message is known by: the server's ID for it is unique
     // only within its mailbox (two new mailboxes both start at the same
@@ -47,6 +49,7 @@ public:
 private:
     void pollAccount(nb::Pop3Control& pop3, const SList& account);
     void announce();
+    bool characterUsable() const;
 
     ProgramState& m_state;
     LoadedForms& m_forms;

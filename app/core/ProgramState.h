@@ -43,6 +43,9 @@ public:
     int16_t SyncMinutes = 0;   // minutes since the last clock sync
     bool RemoteTodFailed = false; // the last NT time query failed
     QByteArray TimeReplyBuffer;   // bytes from the time server for the current request
+    // With TrayState 4: which account failed and why, as the tray tip says it
+    // (at most 63 characters, never the password); empty otherwise.
+    QString TrayFailure;
 
     // --- options copied from the settings ----------------------------------
     bool SmartCheck = false;

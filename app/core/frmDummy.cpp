@@ -145,7 +145,11 @@ void frmDummy::showState(int picture, const QString& tooltip)
 void frmDummy::NormalTrayIcon()
 {
     const int16_t s = m_state.TrayState;
-    showState(s, (s == PicOnline || s == PicOffline) ? TrayOnline : TrayIdle);
+    // A failure says what failed; "online" would tell the user all is well.
+    if (s == PicOffline && !m_state.TrayFailure.isEmpty())
+        showState(s, m_state.TrayFailure);
+    else
+        showState(s, (s == PicOnline || s == PicOffline) ? TrayOnline : TrayIdle);
 }
 
 void frmDummy::CheckingTrayIcon()

@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <utility>
+
 namespace {
 const QString GlimmetClassId = QStringLiteral("{16D74CFA-5315-4E38-9B01-90411B342F87}");
 
@@ -37,9 +39,10 @@ frmHelp::frmHelp(QWidget* parent)
                         nb::Twips::toPixelsY(3015));
     const int fw = Frame1->width();
 
-    Label1 = new QLabel(
-        QStringLiteral("In order for Nimbrelle to work properly, you must have installed Microsoft Agent."), Frame1);
-    Label2 = new QLabel(QStringLiteral("You can download the necessary programs by using the links below :"), Frame1);
+    Label1 = new QLabel(QStringLiteral("For Nimbrelle to work properly on Linux it needs speech, a notification-area "
+                                       "host, sound and a keyring."),
+                        Frame1);
+    Label2 = new QLabel(QStringLiteral("The links below tell you what to install and how to set it up :"), Frame1);
     int y = 12;
     for (QLabel* l : {Label1, Label2}) {
         l->setFont(sansSerif825());
@@ -48,22 +51,30 @@ frmHelp::frmHelp(QWidget* parent)
         l->setGeometry(8, y, fw - 16, 32);
         y += 36;
     }
-    const QString texts[] = {
-        QStringLiteral("Microsoft Agent Core Components"),
-        QStringLiteral("Lernout & Hauspie TruVoice Text-to-Speech Engine"),
-        QStringLiteral("Microsoft Speech Recognition Engine"),
-        QStringLiteral("Microsoft Speech Control Panel"),
-        QStringLiteral("Microsoft Agent Characters"),
+    // Each link opens the README's section on that need.
+    const std::pair<QString, QString> links[] = {
+        {QStringLiteral("Speech: espeak-ng and its voice data"), ReadmeLink::NeedsSpeech},
+        {QStringLiteral("A notification-area (tray) host"), ReadmeLink::NeedsTrayHost},
+        {QStringLiteral("Sound: PulseAudio or PipeWire"), ReadmeLink::NeedsSound},
+        {QStringLiteral("A keyring for the password key (Secret Service)"), ReadmeLink::NeedsKeyring},
+        {QStringLiteral("Speech input: hold Scroll Lock (or choose the character's \"Listen\") and say a "
+                        "command such as \"check mail\""),
+         ReadmeLink::NeedsSpeechInput},
     };
-    // Every link leads to the README's account of what stands in for these
-    // on Linux.
-    const QUrl target = ReadmeLink::address(ReadmeLink::NeedsOnLinux);
     y += 4;
     for (int i = 0; i < 5; ++i) {
-        auto* link = new HyperlinkLabel(texts[i], target, Frame1);
+        auto* link = new HyperlinkLabel(links[i].first, ReadmeLink::address(links[i].second), Frame1);
         link->setObjectName(QStringLiteral("asxLabel%1").arg(i + 1));
         link->setFont(sansSerif825());
+        link->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // A text wider than the frame wraps instead of running past its edge.
+        const int room = fw - 16;
         link->adjustSize();
+        if (link->width() > room) {
+            link->setWordWrap(true);
+            link->setFixedWidth(room);
+            link->setFixedHeight(link->heightForWidth(room));
+        }
         link->move((fw - link->width()) / 2, y);
         y += link->height() + 6;
         asxLabel[i] = link;

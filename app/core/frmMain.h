@@ -107,6 +107,10 @@ public:
     nb::Pop3Control* POP3 = nullptr;
     // Puts another POP3 control in place (tests); the window owns it.
     void setPOP3(std::unique_ptr<nb::Pop3Control> control);
+    // The POP3 control shared with a caller that must outlive the window
+    // while a call runs: an exit finished inside the control's network wait
+    // unloads the window, and the control must not go in the middle of it.
+    std::shared_ptr<nb::Pop3Control> sharedPOP3() const { return m_pop3; }
     // The character control; the character is loaded under the ID "Genie".
     nb::AgentControl* Agent = nullptr;
     // Hosts the character control (the window owns it from then on).
@@ -213,7 +217,7 @@ private:
     void setBackColour(QWidget* w, uint32_t ole);
     void focusBackIfVisible(QWidget* w);
 
-    std::unique_ptr<nb::Pop3Control> m_pop3;
+    std::shared_ptr<nb::Pop3Control> m_pop3;
     std::unique_ptr<nb::AgentControl> m_agent;
     std::unique_ptr<nb::SystemClock> m_clock;
     std::unique_ptr<nb::MapiSession> m_mapiSession;

@@ -13,12 +13,16 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QHelpEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,6 +90,8 @@ frmMessages::frmMessages(ProgramState& state, std::function<void()> normalTrayIc
     lvMessages->setWordWrap(false);
     lvMessages->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     lvMessages->horizontalHeader()->setStretchLastSection(false);
+    // Cells too narrow for their text show it whole as a tooltip.
+    lvMessages->viewport()->installEventFilter(this);
     connect(lvMessages, &QTableWidget::cellClicked, this, [this](int row, int) { lvMessages_ItemClick(row); });
     connect(lvMessages, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow, int) {
         if (row >= 0 && row != oldRow)
@@ -171,10 +177,39 @@ void frmMessages::Form_Load()
     lvMessages->setShowGrid(true);
     lvMessages->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int c = 0; c < Columns; ++c) {
-        const int16_t w = storedInt16(QStringLiteral("MesCol%1W").arg(c + 1), 500);
+        const QString key = QStringLiteral("MesCol%1W").arg(c + 1);
+        if (!isStored(key)) {
+            lvMessages->setColumnWidth(c, readableColumnWidth(c));
+            continue;
+        }
+        const int16_t w = storedInt16(key, 500);
         lvMessages->setColumnWidth(c, std::max(0, nb::Twips::toPixelsX(w)));
     }
     readGeometry();
+}
+
+int frmMessages::readableColumnWidth(int column) const
+{
+    // What a column typically holds, so that a first opening shows both the
+    // heading and the usual values whole.
+    static const std::array<QString, Columns> typical = {
+        QStringLiteral("Firstname Lastname-Smith"), QStringLiteral("Re: Minutes of the meeting on Tuesday"),
+        QStringLiteral("Tue, 15 Dec 2026 10:30:00 +0000"), QStringLiteral("12345678"), QStringLiteral("?")};
+    const QHeaderView* header = lvMessages->horizontalHeader();
+    const QString heading = lvMessages->horizontalHeaderItem(column)->text();
+    // The header's own size hint has its margins and the sort indicator.
+    const int headingWidth = std::max(header->sectionSizeHint(column),
+                                      header->fontMetrics().horizontalAdvance(heading) + 16);
+    const int cellMargin = 2 * (lvMessages->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvMessages) + 1) + 8;
+    const int contentWidth = lvMessages->fontMetrics().horizontalAdvance(typical.at(size_t(column))) + cellMargin;
+    return std::max(headingWidth, contentWidth);
+}
+
+bool frmMessages::isStored(const QString& key)
+{
+    // A marker no stored text can be: the key is missing.
+    const QString missing = QStringLiteral("\x01");
+    return modReg::ReadSetting(Setup, key, missing) != missing;
 }
 
 void frmMessages::readGeometry()
@@ -183,26 +218,56 @@ void frmMessages::readGeometry()
     const int16_t h = storedInt16(QStringLiteral("MesHeight"), 4000);
     const int16_t top = storedInt16(QStringLiteral("MesTop"), 0);
     const int16_t left = storedInt16(QStringLiteral("MesLeft"), 0);
-    const QSize extra = frameExtra();
-    resize(std::max(1, nb::Twips::toPixelsX(w) - extra.width()), std::max(1, nb::Twips::toPixelsY(h) - extra.height()));
-    move(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top));
+    // The stored lengths are those of the outer window, frame included.
+    m_outer = QRect(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), std::max(1, nb::Twips::toPixelsX(w)),
+                    std::max(1, nb::Twips::toPixelsY(h)));
+    // Never placed by the user: the first opening is in the middle of the screen.
+    if (!isStored(QStringLiteral("MesTop")) && !isStored(QStringLiteral("MesLeft")))
+        if (QScreen* primary = QGuiApplication::primaryScreen())
+            m_outer.moveCenter(primary->availableGeometry().center());
     keepOnScreen();
+    applyOuterGeometry();
+    // Until it is on the screen the window has no frame; the frame is taken
+    // off the outer size once the desktop has put one around it.
+    m_framePending = true;
+}
+
+void frmMessages::applyOuterGeometry()
+{
+    const QSize extra = frameExtra();
+    resize(std::max(1, m_outer.width() - extra.width()), std::max(1, m_outer.height() - extra.height()));
+    // A window's position is that of its frame.
+    move(m_outer.topLeft());
+}
+
+void frmMessages::fitToFrame()
+{
+    if (!m_framePending || !isVisible())
+        return;
+    if (frameExtra().isNull()) {
+        // No frame yet, or none at all (no window manager): try a while,
+        // then keep the size as it is.
+        if (++m_frameTries < 40)
+            QTimer::singleShot(25, this, [this] { fitToFrame(); });
+        else
+            m_framePending = false;
+        return;
+    }
+    m_framePending = false;
+    applyOuterGeometry();
 }
 
 void frmMessages::keepOnScreen()
 {
-    const QRect outer(pos(), frameGeometry().size());
     for (QScreen* s : QGuiApplication::screens())
-        if (s->availableGeometry().intersects(outer))
+        if (s->availableGeometry().intersects(m_outer))
             return;
     // Stored off every screen (a screen since removed, a far-off value): open
     // on the primary screen rather than where nobody can reach it.
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         const QRect avail = primary->availableGeometry();
-        const QSize extra = frameExtra();
-        resize(std::min(width(), std::max(1, avail.width() - extra.width())),
-               std::min(height(), std::max(1, avail.height() - extra.height())));
-        move(avail.topLeft());
+        m_outer.setSize(m_outer.size().boundedTo(avail.size()));
+        m_outer.moveTopLeft(avail.topLeft());
     }
 }
 
@@ -359,6 +424,32 @@ void frmMessages::changeEvent(QEvent* event)
     // Restoring from minimised sizes the containers again.
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+}
+
+bool frmMessages::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || watched != lvMessages->viewport())
+        return QWidget::eventFilter(watched, event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = lvMessages->indexAt(help->pos());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = lvMessages->visualRect(index);
+    // The same text margin the style leaves on each side of a cell.
+    const int margin = 2 * (lvMessages->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvMessages) + 1);
+    if (index.isValid() && lvMessages->fontMetrics().horizontalAdvance(text) + margin > cell.width())
+        QToolTip::showText(help->globalPos(), text, lvMessages->viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+void frmMessages::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_framePending) {
+        m_frameTries = 0;
+        QTimer::singleShot(0, this, [this] { fitToFrame(); });
+    }
 }
 
 void frmMessages::hideEvent(QHideEvent* event)

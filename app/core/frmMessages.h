@@ -1,5 +1,6 @@
 #pragma once
 #include <QIcon>
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -63,6 +64,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -71,6 +74,10 @@ private:
     void setTopCaption(const QString& caption);
     void readGeometry();
     void keepOnScreen();
+    void applyOuterGeometry();
+    void fitToFrame();
+    int readableColumnWidth(int column) const;
+    static bool isStored(const QString& key);
     bool createContainers();
     void createStandIns();
     QSize frameExtra() const;
@@ -81,4 +88,8 @@ private:
     std::unique_ptr<StoredControl> m_zephTop;
     std::unique_ptr<StoredControl> m_zephBottom;
     QLabel* m_topCaption = nullptr; // stand-in frames only
+    // The outer geometry to open with, frame included.
+    QRect m_outer;
+    bool m_framePending = false;
+    int m_frameTries = 0;
 };

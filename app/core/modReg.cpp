@@ -64,6 +64,21 @@ ServerListLoad LoadServerList(ProgramState& state)
     return result;
 }
 
+std::optional<QString> UsablePassword(ProgramState& state, const QString& password)
+{
+    if (!state.UnopenedPasswordFields.contains(password))
+        return password;
+    if (!nb::PasswordField::isUnopened(password, protection(state)))
+        return nb::PasswordField::fromField(password, protection(state));
+    // The keys are read once; a key that is back since (the keyring answers
+    // again, the key file restored) is only seen by reading them afresh.
+    std::shared_ptr<nb::DataProtection> fresh = nb::DataProtection::forUser(nb::SettingsStore::userFolder());
+    if (nb::PasswordField::isUnopened(password, *fresh))
+        return std::nullopt;
+    state.Protection = fresh;
+    return nb::PasswordField::fromField(password, *fresh);
+}
+
 bool SaveServerList(ProgramState& state)
 {
     // One write for the whole list: a save cut short (killed, disk full)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class ProgramState;
 
@@ -37,5 +38,10 @@ ServerListLoad LoadServerList(ProgramState& state);
 // was saved (the store could not be written, or a password could not be
 // protected, since none is ever stored in clear).
 bool SaveServerList(ProgramState& state);
+
+// The password of an account whose stored field no key opened at the load
+// (see UnopenedPasswordFields): the password once a key opens it now,
+// nothing while none does. Any other password is given back as it is.
+std::optional<QString> UsablePassword(ProgramState& state, const QString& password);
 
 } // namespace modReg

@@ -5,6 +5,7 @@
 #include "platform/shell/SystemVersion.h"
 #include "runtime/forms/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -67,6 +68,23 @@ bool CreateShellLink(const QString& LinkFile, const QString& Target, const QStri
     return link.save(LinkFile);
 }
 
+QString ProgramIcon(const QString& programFolder)
+{
+    // Installed as <prefix>/bin/nimbrelle with the icon under
+    // <prefix>/share/icons/hicolor/<size>/apps: the desktop finds it by name,
+    // in the user's icon theme.
+    const QDir hicolor(programFolder + QStringLiteral("/../share/icons/hicolor"));
+    if (hicolor.exists()) {
+        const QStringList files = {IconName + QStringLiteral(".svg"), IconName + QStringLiteral(".png")};
+        for (const QString& size : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& file : files)
+                if (QFileInfo(hicolor.filePath(size + QStringLiteral("/apps/") + file)).isFile())
+                    return IconName;
+    }
+    const QString beside = programFolder + QLatin1Char('/') + IconName + QStringLiteral(".svg");
+    return QFileInfo(beside).isFile() ? beside : QString();
+}
+
 void CreateStartupShortcut()
 {
     QString folder;
@@ -84,7 +102,7 @@ void CreateStartupShortcut()
         return;
     const QString programFolder = nb::ProgramFolder::path();
     const QString program = programFolder + QLatin1Char('/') + ProgramFileName;
-    CreateShellLink(link, program, programFolder, QString(), program, 0, SW_SHOWMINNOACTIVE);
+    CreateShellLink(link, program, programFolder, QString(), ProgramIcon(programFolder), 0, SW_SHOWMINNOACTIVE);
 }
 
 void RemoveStartupShortcut()

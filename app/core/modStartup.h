@@ -12,6 +12,13 @@ inline const QString ShortcutName = QStringLiteral("Nimbrelle.desktop");
 inline const QString ShortcutDescription = QStringLiteral("Brodmere Tool Pro - Daemon");
 inline const QString ProgramFileName = QStringLiteral("nimbrelle");
 
+// The entry's icon for the program in `programFolder`: the icon name
+// "nimbrelle" when the program is installed with its icon in the hicolor
+// theme of its prefix, else the icon file beside the program; empty when
+// neither is there.
+QString ProgramIcon(const QString& programFolder);
+inline const QString IconName = QStringLiteral("nimbrelle");
+
 // Writes the entry, unless the program's folder has a name that is not valid
 // text (an entry holds UTF-8 only, and a near miss would start another program).
 void CreateStartupShortcut();

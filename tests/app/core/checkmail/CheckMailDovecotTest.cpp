@@ -1,13 +1,23 @@
 #include "tests/app/core/checkmail/CheckMailFixture.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/platform/pop3/ScriptedPop3Server.h"
 
 #include "app/core/KnownIds.h"
 #include "app/core/frmDummy.h"
 #include "app/core/frmMain.h"
 #include "platform/pop3/Pop3Client.h"
+#include "app/core/modReg.h"
+#include "platform/pop3/Pop3Control.h"
+#include "platform/protection/DataProtection.h"
+#include "platform/protection/KeyFileStore.h"
+#include "platform/protection/PasswordField.h"
+#include "platform/settings/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -249,6 +259,247 @@ INSTANTIATE_TEST_SUITE_P(Order, WrongPassword,
                          testing::Values(PasswordCase{"wrong password first", true, 3},
                                          PasswordCase{"wrong password last", false, 4}));
 
+struct TipCase
+{
+    const char* what;
+    const char* server; // "<pop>" stands for the server
+    const char* password;
+    const char* tip;
+};
+
+class FailedLogInTip : public CheckMailDovecot, public testing::WithParamInterface<TipCase>
+{
+};
+
+// The tray picture shows the failure; the tip names the account and why, in
+// at most 63 characters and without the password. A later good log-in gives
+// "Nimbrelle is online" back.
+TEST_P(FailedLogInTip, NamesTheAccountAndTheReason)
+{
+    const TipCase& c = GetParam();
+    QString server = QString::fromLatin1(c.server);
+    server.replace("<pop>", pop.hostAndPort());
+    addAccount(server, "alice", QString::fromLatin1(c.password));
+    check();
+    EXPECT_EQ(state().TrayState, 4) << c.what;
+    EXPECT_EQ(area.tip, QString::fromUtf8(c.tip)) << c.what << ": " << program().Forms.Main()->POP3->lastError().toStdString();
+    EXPECT_LE(area.tip.size(), 63);
+    EXPECT_FALSE(area.tip.contains(QString::fromLatin1(c.password))) << c.what;
+
+    state().ServerList.Clear();
+    account("alice");
+    check();
+    EXPECT_EQ(state().TrayState, 3);
+    EXPECT_EQ(area.tip, "Nimbrelle is online");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, FailedLogInTip,
+    testing::Values(TipCase{"wrong password", "<pop>", "not-the-password", "alice account: wrong user name or password"},
+                    TipCase{"nothing listens", "127.0.0.1:1", "alice-pw", "alice account: connection refused"},
+                    TipCase{"not a server name", "bad host name", "alice-pw", "alice account: server name unknown"}));
+
+// A server that offers STLS and then breaks the handshake off.
+TEST_F(CheckMailFixture, AFailedHandshakeIsNamedInTheTip)
+{
+    nbtest::ScriptedPop3Server server;
+    ASSERT_TRUE(server.listen());
+    server.capabilities.append("STLS");
+    server.hook = [](const QByteArray& l) -> std::optional<nbtest::ScriptedPop3Server::Reply> {
+        if (l == "STLS")
+            return nbtest::ScriptedPop3Server::Reply{"+OK begin\r\n\x15\x03\x01\x00\x02\x02\x28", true};
+        return std::nullopt;
+    };
+    addAccount(server.hostAndPort(), "ann", "secret");
+    SList a = state().ServerList.Item(1);
+    a.Description = "Work";
+    state().ServerList.Item(1) = a;
+    check();
+    EXPECT_EQ(state().TrayState, 4);
+    EXPECT_EQ(area.tip, "Work: secure connection failed") << program().Forms.Main()->POP3->lastError().toStdString();
+    EXPECT_FALSE(server.receivedCommand("PASS"));
+}
+
+TEST_F(CheckMailDovecot, ALongAccountNameIsShortenedNotTheReason)
+{
+    addAccount(pop.hostAndPort(), "alice", "wrong");
+    SList a = state().ServerList.Item(1);
+    a.Description = QString(80, 'D');
+    state().ServerList.Clear();
+    state().ServerList.Add(a);
+    check();
+    EXPECT_EQ(area.tip.size(), 63);
+    EXPECT_TRUE(area.tip.startsWith("DDDD"));
+    EXPECT_TRUE(area.tip.endsWith("...: wrong user name or password")) << area.tip.toStdString();
+}
+
+// A stored password field that none of the user's keys opens (the keyring is
+// away, the key was lost) is not a password: the account is not contacted, and
+// the tip says why, until a password is typed or the key is back.
+TEST_F(CheckMailDovecot, AnAccountWhosePasswordNoKeyOpensIsSkipped)
+{
+    pop.addMessage("alice", message("x@example.org", "Locked away"));
+    QTemporaryDir elsewhere;
+    const QString keyFile = elsewhere.filePath("key");
+    nb::DataProtection away(nullptr, std::make_unique<nb::KeyFileStore>(keyFile));
+    const QString field = *nb::PasswordField::toField("alice-pw", away);
+    storeAccount(1, "Home", pop.hostAndPort(), "alice", field, 1);
+    modReg::LoadServerList(state());
+    ASSERT_TRUE(state().UnopenedPasswordFields.contains(field));
+    const int aliceBefore = sessions("alice");
+
+    check();
+    pop.waitForSessions(before.sessions + 1, {}, 300);
+    EXPECT_EQ(sessions("alice"), aliceBefore) << "never logged in with the stored field";
+    EXPECT_EQ(state().TrayState, 4);
+    EXPECT_EQ(area.tip, "Home: password locked, no key opens it");
+    EXPECT_EQ(state().NewMessages.Count(), 0);
+
+    // The key is back (restored into the user's folder): the account is read.
+    ASSERT_TRUE(QFile::copy(keyFile, nb::SettingsStore::userFolder() + "/key"));
+    QFile::setPermissions(nb::SettingsStore::userFolder() + "/key", QFile::ReadOwner | QFile::WriteOwner);
+    check();
+    EXPECT_EQ(state().TrayState, 3);
+    EXPECT_EQ(state().NewMessages.Count(), 1);
+    pop.waitForSessions(before.sessions + 1);
+    EXPECT_EQ(sessions("alice"), aliceBefore + 1);
+    EXPECT_EQ(stored("Server1", "ServerList"), "Home|" + pop.hostAndPort() + "|alice|" + field + "|1")
+        << "the field itself is never replaced by a check";
+}
+
+TEST_F(CheckMailDovecot, ALockedAccountIsPolledOnceAPasswordIsTyped)
+{
+    QTemporaryDir elsewhere;
+    nb::DataProtection away(nullptr, std::make_unique<nb::KeyFileStore>(elsewhere.filePath("key")));
+    const QString field = *nb::PasswordField::toField("alice-pw", away);
+    storeAccount(1, "Home", pop.hostAndPort(), "alice", field, 1);
+    modReg::LoadServerList(state());
+    const int aliceBefore = sessions("alice");
+    check();
+    pop.waitForSessions(before.sessions + 1, {}, 300);
+    EXPECT_EQ(sessions("alice"), aliceBefore);
+
+    // What the account dialog does with a typed password.
+    SList a = state().ServerList.Item(1);
+    a.Password = "alice-pw";
+    state().ServerList.Item(1) = a;
+    check();
+    pop.waitForSessions(before.sessions + 1);
+    EXPECT_EQ(sessions("alice"), aliceBefore + 1);
+    EXPECT_EQ(state().TrayState, 3);
+}
+
+struct FailedReadCase
+{
+    const char* what;
+    bool closes; // the connection breaks off inside the message, else RETR is refused
+};
+
+class FailedDownload : public CheckMailFixture, public testing::WithParamInterface<FailedReadCase>
+{
+};
+
+// The real client against a server that fails the download of message 1: the
+// size is still known from LIST, yet the message must not be listed with empty
+// values nor taken as known; it comes at the next check.
+TEST_P(FailedDownload, TheMessageIsSkippedAndComesAtTheNextCheck)
+{
+    nbtest::ScriptedPop3Server server;
+    ASSERT_TRUE(server.listen());
+    server.password = "ann-pw";
+    server.messages = {message("\"Ann Smith\" <ann@example.org>", "First"), message("bob@example.org", "Second")};
+    const bool closes = GetParam().closes;
+    server.hook = [&](const QByteArray& l) -> std::optional<nbtest::ScriptedPop3Server::Reply> {
+        if (l != "RETR 1")
+            return std::nullopt;
+        if (closes)
+            return nbtest::ScriptedPop3Server::Reply{"+OK\r\nFrom: Ann\r\nSubj", true};
+        return nbtest::ScriptedPop3Server::Reply{"-ERR message locked\r\n"};
+    };
+    addAccount(server.hostAndPort(), "ann", "ann-pw");
+
+    check();
+    QStringList listed;
+    for (const clsNewMail& m : state().NewMessages)
+        listed.append(m.From + "|" + m.Subject);
+    EXPECT_EQ(listed, closes ? QStringList{} : QStringList{"bob@example.org|Second"}) << GetParam().what;
+    EXPECT_EQ(state().KnownIDs.Count(), int(listed.size())) << GetParam().what;
+
+    server.hook = nullptr;
+    state().NewMailPending = false;
+    check();
+    listed.clear();
+    for (const clsNewMail& m : state().NewMessages)
+        listed.append(m.From + "|" + m.Subject);
+    EXPECT_EQ(listed, closes ? (QStringList{"Ann Smith|First", "bob@example.org|Second"})
+                             : QStringList{"Ann Smith|First"})
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedDownload,
+                         testing::Values(FailedReadCase{"RETR refused", false},
+                                         FailedReadCase{"connection broken inside the message", true}));
+
+struct ExitCase
+{
+    const char* what;
+    bool newMail, autoTell, autoHide;
+    // The farewell still plays when the check ends (as a real one does),
+    // else it is over within the network wait and the exit finishes there.
+    bool farewellOutlastsTheCheck = true;
+};
+
+class ExitDuringCheck : public CheckMailDovecot, public testing::WithParamInterface<ExitCase>
+{
+};
+
+// "&Exit" from the tray menu while the check waits for the server: the check
+// leaves the character to its farewell, whose hide ends the program.
+TEST_P(ExitDuringCheck, TheFarewellIsNotCutAndTheProgramEnds)
+{
+    const ExitCase& c = GetParam();
+    state().AutoTell = c.autoTell;
+    state().AutoHide = c.autoHide;
+    if (c.newMail)
+        pop.addMessage("alice", message("\"Ann Smith\" <ann@example.org>", "Lunch"));
+    account("alice");
+    genie()->Show();
+    settle();
+    agentLog.clear();
+
+    // The character's requests, the farewell's too, play on after the check,
+    // as a real character's do.
+    agent()->autoDrain = !c.farewellOutlastsTheCheck;
+    bool exitInsideTheCheck = false;
+    QTimer::singleShot(0, &tray(), [&] {
+        exitInsideTheCheck = program().Check().running() && agentLog.contains("Play Processing");
+        tray().mnuExit->trigger();
+    });
+    check();
+    ASSERT_TRUE(exitInsideTheCheck) << c.what;
+    if (c.farewellOutlastsTheCheck) {
+        ASSERT_EQ(ended, 0);
+        agent()->autoDrain = true;
+        genie()->drain();
+    }
+    ASSERT_TRUE(waitFor([&] { return ended > 0; })) << c.what << ": " << agentLog.join(" / ").toStdString();
+    EXPECT_EQ(ended, 1);
+    const qsizetype farewell = agentLog.indexOf("Play Wave");
+    ASSERT_GE(farewell, 0);
+    EXPECT_EQ(agentLog.mid(farewell - 1),
+              (QStringList{"Stop", "Play Wave", "Speak Goodbye! See you next time!", "Hide", "Unload Genie"}))
+        << c.what;
+    EXPECT_TRUE(program().Forms.unloaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExitDuringCheck,
+                         testing::Values(ExitCase{"no new mail", false, false, false},
+                                         ExitCase{"new mail", true, false, false},
+                                         ExitCase{"new mail, told at once", true, true, false},
+                                         ExitCase{"new mail, hidden after", true, false, true},
+                                         ExitCase{"no new mail, hidden after", false, false, true},
+                                         ExitCase{"new mail, farewell over within the wait", true, true, true, false}));
+
 struct OnlineCase
 {
     const char* what;
@@ -278,7 +529,7 @@ TEST_P(SmartOnlineCheck, SkipsThePop3AccountsOnlyWhenOnAndOffline)
     } else {
         EXPECT_EQ(sessions(), 0) << c.what;
         EXPECT_EQ(state().TrayState, 4) << c.what;
-        EXPECT_EQ(area.tip, "Nimbrelle is online") << c.what;
+        EXPECT_EQ(area.tip, "Offline: mail not checked") << c.what;
         EXPECT_EQ(agent()->log.last(), "Play RestPose");
     }
 }

@@ -1,5 +1,6 @@
 #include "tests/app/core/checkmail/CheckMailFixture.h"
 
+#include "app/core/AccountFailureTip.h"
 #include "app/core/frmDummy.h"
 #include "app/core/frmMain.h"
 #include "platform/pop3/Pop3Control.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QSslError>
 #include <QTimer>
 #include <functional>
 
@@ -69,7 +71,12 @@ public:
     QString subject() override { return value(box().at(current).subject); }
     QString date() override { return value("Tue, 15 Dec 2026 10:30:00"); }
     QString body() override { return value(box().at(current).body); }
-    int64_t size() override { return 100; }
+    // Served from the size list, as the real client does: a success.
+    int64_t size() override
+    {
+        code = 0;
+        return 100;
+    }
     void quit() override { calls.append("quit"); }
 
 private:
@@ -324,6 +331,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, SenderName,
                                          SenderCase{"\"only one quote", "only one quote"},
                                          SenderCase{"x \"first\" \"second\"", "first"},
                                          SenderCase{"\"\" <a@b>", ""},
-                                         SenderCase{"\"Zoë\" <z@b>", "Zoë"}));
+                                         SenderCase{"\"Zoë\" <z@b>", "Zoë"},
+                                         // Quotes inside a comment count when no quoted-pair is there.
+                                         SenderCase{"(a \"b\") \"c\" <d@e>", "b"},
+                                         SenderCase{"\"Al\\", "Al\\"},
+                                         // Quoted-pairs.
+                                         SenderCase{"\"Smith \\\"Jr\\\", Al\" <al@example.org>", "Smith \"Jr\", Al"},
+                                         SenderCase{"\"a\\\\b\" <x@y>", "a\\b"},
+                                         SenderCase{"\"O\\'Neil\" <o@n>", "O'Neil"},
+                                         SenderCase{"(say \\\"hi\\\") \"Al\" <a@b>", "Al"},
+                                         SenderCase{"(x (y \\) \"z) w) \"Al\" <a@b>", "Al"},
+                                         SenderCase{"\"Al\" (c\\)) \"Bo\"", "Al"},
+                                         SenderCase{"al@x (O\\'Neil \"Al\")", "al@x (O\\'Neil \"Al\")"},
+                                         SenderCase{"\"Al \\\"the pal", "Al \"the pal"}));
+
+} // namespace
+
+namespace {
+
+struct TipReasonCase
+{
+    const char* what;
+    int32_t code;
+    QString error; // the control's error text, with Qt's own wording inside
+    const char* tip;
+};
+
+class FailureTipReason : public testing::TestWithParam<TipReasonCase>
+{
+};
+
+TEST_P(FailureTipReason, NamesTheReasonFromTheControlsResult)
+{
+    SList account;
+    account.Description = "Home";
+    account.Username = "ann";
+    account.Server = "pop.example.org";
+    account.Password = "s3cret";
+    const QString tip = AccountFailureTip::forLogIn(account, GetParam().code, GetParam().error);
+    EXPECT_EQ(tip, QString::fromLatin1(GetParam().tip)) << GetParam().what;
+    EXPECT_LE(tip.size(), AccountFailureTip::MaxLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailureTipReason,
+    testing::Values(
+        TipReasonCase{"self-signed", nb::Pop3TlsFailed,
+                      "STLS with h failed: " + QSslError(QSslError::SelfSignedCertificate).errorString(),
+                      "Home: certificate not trusted"},
+        TipReasonCase{"name mismatch", nb::Pop3TlsFailed,
+                      "TLS with h:995 failed: " + QSslError(QSslError::HostNameMismatch).errorString(),
+                      "Home: certificate not trusted"},
+        TipReasonCase{"expired", nb::Pop3TlsFailed,
+                      "TLS with h:995 failed: " + QSslError(QSslError::CertificateExpired).errorString(),
+                      "Home: certificate not trusted"},
+        TipReasonCase{"handshake", nb::Pop3TlsFailed, "STLS with h failed: The remote host closed the connection",
+                      "Home: secure connection failed"},
+        TipReasonCase{"unknown host", nb::Pop3ConnectFailed, "Cannot connect to h:110: Host not found",
+                      "Home: server name unknown"},
+        TipReasonCase{"refused", nb::Pop3ConnectFailed, "Cannot connect to h:110: Connection refused",
+                      "Home: connection refused"},
+        TipReasonCase{"unreachable", nb::Pop3ConnectFailed, "Cannot connect to h:110: Network unreachable",
+                      "Home: server not reached"},
+        TipReasonCase{"password", nb::Pop3AuthFailed, "Log-in refused: -ERR [AUTH] s3cret", "Home: wrong user name or password"},
+        TipReasonCase{"time-out", nb::Pop3Timeout, "No connection to h:110 within the time-out",
+                      "Home: no answer from the server"},
+        TipReasonCase{"closed", nb::Pop3ConnectionLost, "The remote host closed the connection",
+                      "Home: server closed the connection"},
+        TipReasonCase{"other", nb::Pop3ProtocolError, "Not a POP3 answer", "Home: server error"}));
+
+TEST(FailureTip, APasswordInTheAccountsNameIsNeverShown)
+{
+    SList account;
+    account.Description = "Home s3cret";
+    account.Server = "pop.example.org";
+    account.Password = "s3cret";
+    EXPECT_EQ(AccountFailureTip::forLogIn(account, nb::Pop3AuthFailed, {}),
+              "pop.example.org: wrong user name or password");
+    account.Server = "s3cret.example.org";
+    EXPECT_FALSE(AccountFailureTip::forLogIn(account, nb::Pop3AuthFailed, {}).contains("s3cret"));
+}
 
 } // namespace

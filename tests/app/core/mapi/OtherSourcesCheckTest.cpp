@@ -1,11 +1,14 @@
 #include "tests/app/core/checkmail/CheckMailFixture.h"
 #include "tests/platform/mapi/MailStoreFixture.h"
 
+#include "app/core/frmDummy.h"
 #include "app/core/frmMain.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -63,6 +66,34 @@ TEST_F(OtherSourcesCheckTest, OutlookInboxThroughTheProfileBox)
     check();
     EXPECT_EQ(listed(), QStringList{"Outlook Mail: client one"});
     EXPECT_EQ(state().TrayState, 3);
+}
+
+// "&Exit" from the tray menu in the event processing of the inbox walk: the
+// check leaves the character to its farewell, whose hide ends the program.
+TEST_F(OtherSourcesCheckTest, ExitDuringTheInboxWalkEndsTheProgram)
+{
+    choose(true, &frmMain::optOutlook, QStringLiteral("home"));
+    genie()->Show();
+    settle();
+    agentLog.clear();
+    // The character's requests, the farewell's too, play on after the check,
+    // as a real character's do.
+    agent()->autoDrain = false;
+    bool exitInsideTheCheck = false;
+    QTimer::singleShot(0, program().Forms.Dummy(), [&] {
+        exitInsideTheCheck = program().Check().running();
+        program().Forms.Dummy()->mnuExit->trigger();
+    });
+    check();
+    ASSERT_TRUE(exitInsideTheCheck);
+    ASSERT_EQ(ended, 0) << agentLog.join(" / ").toStdString();
+    agent()->autoDrain = true;
+    genie()->drain();
+    ASSERT_TRUE(waitFor([&] { return ended > 0; })) << agentLog.join(" / ").toStdString();
+    const qsizetype farewell = agentLog.indexOf("Play Wave");
+    ASSERT_GE(farewell, 1);
+    EXPECT_EQ(agentLog.mid(farewell - 1),
+              (QStringList{"Stop", "Play Wave", "Speak Goodbye! See you next time!", "Hide", "Unload Genie"}));
 }
 
 TEST_F(OtherSourcesCheckTest, CheckOtherOffPollsNeither)

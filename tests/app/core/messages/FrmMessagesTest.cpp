@@ -6,11 +6,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,14 +162,58 @@ TEST_F(FrmMessagesTest, ARowWhoseRecordHasGoneShowsNothing)
     EXPECT_TRUE(window->txtBody->toPlainText().isEmpty());
 }
 
-TEST_F(FrmMessagesTest, FirstOpeningUsesTheDefaults)
+// Nothing stored yet: the default size, centred on the screen, and columns
+// that show their headings and typical values whole.
+TEST_F(FrmMessagesTest, FirstOpeningIsCentredAndReadable)
 {
+    clsNewMail m;
+    m.From = QStringLiteral("Ann Smith");
+    m.Subject = QStringLiteral("Minutes of Tuesday's meeting");
+    m.mDate = QStringLiteral("Tue, 15 Dec 2026 10:30:00 +0000");
+    m.Size = QStringLiteral("1048576");
+    m.NumATT = QStringLiteral("?");
+    state.NewMessages.Add(m);
     frmMessages& w = open();
+    w.SetupForm();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.frameGeometry().size(), QSize(px(7000), nb::Twips::toPixelsY(4000)));
-    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(0, 0));
-    for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(w.lvMessages->columnWidth(c), px(500));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((w.frameGeometry().center() - centre).manhattanLength(), 2);
+    QTableWidget* lv = w.lvMessages;
+    for (int c = 0; c < 5; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(lv->columnWidth(c), lv->horizontalHeader()->sectionSizeHint(c)) << "heading cut";
+        EXPECT_GE(lv->columnWidth(c), lv->fontMetrics().horizontalAdvance(lv->item(0, c)->text()) + 6) << "value cut";
+    }
     EXPECT_EQ(w.windowTitle(), QStringLiteral("New Messages"));
+}
+
+// A cell too narrow for its text shows the whole text as a tooltip; one that
+// shows it whole has none.
+TEST_F(FrmMessagesTest, CutOffCellsShowTheirTextAsATooltip)
+{
+    addMails(1);
+    frmMessages& w = open();
+    w.SetupForm();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTableWidget* lv = w.lvMessages;
+    lv->setColumnWidth(0, 30);
+    auto tipAt = [&](int column) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        const QRect cell = lv->visualRect(lv->model()->index(0, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), lv->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(lv->viewport(), &help);
+        // A tip that is being taken down is gone within its fade.
+        QTest::qWait(500);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(0), state.NewMessages.Item(1).From);
+    EXPECT_EQ(tipAt(3), QString()) << "the size shows whole";
+    lv->setColumnWidth(0, 400);
+    EXPECT_EQ(tipAt(0), QString());
 }
 
 TEST_F(FrmMessagesTest, ClosingStoresTheGeometryAndAcknowledges)
@@ -185,7 +232,7 @@ TEST_F(FrmMessagesTest, ClosingStoresTheGeometryAndAcknowledges)
     EXPECT_EQ(normalIcons, 1);
     EXPECT_EQ(setting("MesWinState"), QStringLiteral("0"));
     EXPECT_EQ(setting("MesCol2W"), QString::number(nb::Twips::fromPixelsX(120)));
-    EXPECT_EQ(setting("MesCol1W"), QString::number(nb::Twips::fromPixelsX(px(500))));
+    EXPECT_EQ(setting("MesCol1W"), QString::number(nb::Twips::fromPixelsX(w.lvMessages->columnWidth(0))));
     EXPECT_EQ(setting("MesWidth"), QString::number(nb::Twips::fromPixelsX(w.frameGeometry().width())));
     EXPECT_EQ(setting("MesLeft"), QString::number(nb::Twips::fromPixelsX(w.frameGeometry().x())));
     EXPECT_EQ(setting("MesTop"), QString::number(nb::Twips::fromPixelsY(w.frameGeometry().y())));

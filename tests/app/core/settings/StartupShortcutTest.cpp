@@ -49,7 +49,9 @@ TEST_F(StartupShortcutTest, TickingCreatesTheEntryAndUntickingRemovesIt)
     EXPECT_TRUE(readAll(autostartEntry()).contains(("\nExec=\"" + folder + "/nimbrelle\"\n").toUtf8()));
     EXPECT_EQ(entry.value("Path").toString(), folder);
     EXPECT_EQ(entry.value("Comment").toString(), "Brodmere Tool Pro - Daemon");
-    EXPECT_EQ(entry.value("Icon").toString(), folder + "/nimbrelle");
+    // The program's icon beside it (this build is not installed), never the program.
+    EXPECT_EQ(entry.value("Icon").toString(), folder + "/nimbrelle.svg");
+    EXPECT_TRUE(QFileInfo(folder + "/nimbrelle.svg").isFile());
     EXPECT_EQ(entry.value("X-Nimbrelle-ShowCommand").toString(), "7");
 
     QTest::mouseClick(form->chkAutoStart, Qt::LeftButton, {}, QPoint(6, form->chkAutoStart->height() / 2));
@@ -59,6 +61,41 @@ TEST_F(StartupShortcutTest, TickingCreatesTheEntryAndUntickingRemovesIt)
     modStartup::RemoveStartupShortcut();
     EXPECT_FALSE(QFile::exists(autostartEntry()));
 }
+
+struct IconCase
+{
+    const char* what;
+    QStringList files; // below the prefix
+    const char* icon;  // "<bin>" stands for the program's folder
+};
+
+class StartupIcon : public ::testing::TestWithParam<IconCase>
+{
+};
+
+TEST_P(StartupIcon, NamedWhenInstalledElseTheFileBesideTheProgram)
+{
+    QTemporaryDir prefix;
+    const QString bin = prefix.path() + "/bin";
+    QDir().mkpath(bin);
+    writeFile(bin + "/nimbrelle", "program");
+    for (const QString& f : GetParam().files)
+        writeFile(prefix.path() + '/' + f, "icon");
+    EXPECT_EQ(modStartup::ProgramIcon(bin), QString::fromLatin1(GetParam().icon).replace("<bin>", bin))
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, StartupIcon,
+    ::testing::Values(
+        IconCase{"installed, scalable", {"share/icons/hicolor/scalable/apps/nimbrelle.svg"}, "nimbrelle"},
+        IconCase{"installed, one size", {"share/icons/hicolor/48x48/apps/nimbrelle.png"}, "nimbrelle"},
+        IconCase{"installed and a file beside",
+                 {"share/icons/hicolor/scalable/apps/nimbrelle.svg", "bin/nimbrelle.svg"},
+                 "nimbrelle"},
+        IconCase{"build tree", {"bin/nimbrelle.svg"}, "<bin>/nimbrelle.svg"},
+        IconCase{"another program's icon only", {"share/icons/hicolor/scalable/apps/other.svg"}, ""},
+        IconCase{"no icon at all", {}, ""}));
 
 TEST_F(StartupShortcutTest, AnExistingEntryIsLeftUntouched)
 {

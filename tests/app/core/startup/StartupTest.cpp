@@ -145,7 +145,7 @@ TEST_F(Startup, FirstCheckWhenAskedFor)
     ASSERT_TRUE(start());
     EXPECT_EQ(connections, 1);
     EXPECT_EQ(state().TrayState, 4);
-    EXPECT_EQ(area.tip, "Nimbrelle is online");
+    EXPECT_EQ(area.tip, "Home: server closed the connection");
 }
 
 TEST_F(Startup, FirstCheckWithoutAnyAccountChangesNothing)

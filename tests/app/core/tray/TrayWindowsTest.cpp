@@ -5,15 +5,18 @@
 #include "app/core/frmHelp.h"
 #include "app/core/frmStartup.h"
 #include "runtime/component/TemporaryComponentRegistry.h"
+#include "runtime/forms/MsgBoxInterceptor.h"
 #include "runtime/values/Twips.h"
 #include "runtime/values/VersionText.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -84,12 +87,27 @@ TEST(HelpWindow, TellsWhatIsNeededAndLinksToTheReadme)
     EXPECT_STREQ(help.Frame1->metaObject()->className(), "Glimmet");
     EXPECT_EQ(help.Frame1->geometry(), QRect(nb::Twips::toPixelsX(120), nb::Twips::toPixelsY(120),
                                              nb::Twips::toPixelsX(6255), nb::Twips::toPixelsY(3015)));
-    EXPECT_EQ(help.Label1->text(),
-              QStringLiteral("In order for Nimbrelle to work properly, you must have installed Microsoft Agent."));
-    EXPECT_EQ(help.Label2->text(), QStringLiteral("You can download the necessary programs by using the links below :"));
-    const QStringList texts = {"Microsoft Agent Core Components", "Lernout & Hauspie TruVoice Text-to-Speech Engine",
-                               "Microsoft Speech Recognition Engine", "Microsoft Speech Control Panel",
-                               "Microsoft Agent Characters"};
+    EXPECT_EQ(help.Label1->text(), QStringLiteral("For Nimbrelle to work properly on Linux it needs speech, a "
+                                                  "notification-area host, sound and a keyring."));
+    EXPECT_EQ(help.Label2->text(), QStringLiteral("The links below tell you what to install and how to set it up :"));
+    for (QLabel* l : {help.Label1, help.Label2})
+        EXPECT_FALSE(l->text().contains(QLatin1String("Microsoft")));
+    struct Link
+    {
+        QString text, anchor;
+    };
+    const QList<Link> links = {
+        {"Speech: espeak-ng and its voice data", "needs-speech"},
+        {"A notification-area (tray) host", "needs-tray-host"},
+        {"Sound: PulseAudio or PipeWire", "needs-sound"},
+        {"A keyring for the password key (Secret Service)", "needs-keyring"},
+        {"Speech input: hold Scroll Lock (or choose the character's \"Listen\") and say a command such as "
+         "\"check mail\"",
+         "needs-speech-input"}};
+    // The README beside the program has each section the links lead to.
+    QFile readme(ReadmeLink::address().toLocalFile());
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << readme.fileName().toStdString();
+    const QByteArray readmeText = readme.readAll();
     help.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
     UrlRecorder browser;
@@ -97,23 +115,46 @@ TEST(HelpWindow, TellsWhatIsNeededAndLinksToTheReadme)
     int lastBottom = 0;
     for (int i = 0; i < 5; ++i) {
         HyperlinkLabel* link = help.asxLabel[i];
-        SCOPED_TRACE(texts[i].toStdString());
-        EXPECT_EQ(link->linkText(), texts[i]);
+        SCOPED_TRACE(links[i].text.toStdString());
+        EXPECT_EQ(link->linkText(), links[i].text);
         EXPECT_EQ(link->parentWidget(), help.Frame1);
-        EXPECT_EQ(link->address().fragment(), QStringLiteral("what-nimbrelle-needs-on-linux"));
+        EXPECT_EQ(link->address().fragment(), links[i].anchor);
+        EXPECT_TRUE(readmeText.contains("<a id=\"" + links[i].anchor.toLatin1() + "\"></a>"));
         EXPECT_TRUE(link->address().path().endsWith(QStringLiteral("/README.md")));
         EXPECT_GE(link->y(), lastBottom);
+        EXPECT_GE(link->x(), 0);
+        EXPECT_LE(link->geometry().right(), help.Frame1->width());
         EXPECT_NEAR(link->geometry().center().x(), help.Frame1->width() / 2, 2);
         lastBottom = link->geometry().bottom();
         // A real click on the link's text.
-        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() / 2, 6));
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(browser.opened.size(), 5);
-    for (const QUrl& u : browser.opened)
-        EXPECT_EQ(u, ReadmeLink::address(ReadmeLink::NeedsOnLinux));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(browser.opened.at(i), ReadmeLink::address(links[i].anchor));
     EXPECT_LE(lastBottom, help.Frame1->height());
     help.grab().save(shots() + QStringLiteral("/help.png"));
+}
+
+// Without a browser or file handler (nothing on PATH opens it) the click
+// says that the page could not be opened.
+TEST(HelpWindow, ALinkThatCannotBeOpenedSaysSo)
+{
+    frmHelp help;
+    help.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    nb::MsgBoxInterceptor boxes;
+    HyperlinkLabel* link = help.asxLabel[1];
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() / 2, 6));
+    qputenv("PATH", path);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes().at(0).prompt.startsWith(QStringLiteral("Could not open ")));
+    EXPECT_TRUE(boxes.boxes().at(0).prompt.contains(QStringLiteral("README.md#needs-tray-host")));
+    EXPECT_EQ(boxes.boxes().at(0).icon(), nb::MsgBox::Exclamation);
 }
 
 TEST(SplashWindow, BannerWithVersionAndTheWindowSizedToThePicture)

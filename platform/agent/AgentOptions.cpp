@@ -12,6 +12,9 @@ const QString kSpeech = QStringLiteral("Output/Speech");
 const QString kBalloon = QStringLiteral("Output/Balloon");
 const QString kFont = QStringLiteral("Output/BalloonFont");
 const QString kSounds = QStringLiteral("Output/SoundEffects");
+const QString kListening = QStringLiteral("Input/Speech");
+const QString kListeningKey = QStringLiteral("Input/ListeningKey");
+const QString kListeningTip = QStringLiteral("Input/ListeningTip");
 } // namespace
 
 AgentOptions::AgentOptions(QString file, QObject* parent) : QObject(parent), m_file(std::move(file))
@@ -54,6 +57,32 @@ bool AgentOptions::balloon() const { return QSettings(m_file, QSettings::IniForm
 void AgentOptions::setBalloon(bool on) { write(kBalloon, on); }
 bool AgentOptions::soundEffects() const { return QSettings(m_file, QSettings::IniFormat).value(kSounds, true).toBool(); }
 void AgentOptions::setSoundEffects(bool on) { write(kSounds, on); }
+
+bool AgentOptions::speechInput() const { return QSettings(m_file, QSettings::IniFormat).value(kListening, true).toBool(); }
+bool AgentOptions::listeningTip() const { return QSettings(m_file, QSettings::IniFormat).value(kListeningTip, true).toBool(); }
+
+QString AgentOptions::listeningKey() const
+{
+    return QSettings(m_file, QSettings::IniFormat).value(kListeningKey, QStringLiteral("ScrollLock")).toString();
+}
+
+void AgentOptions::setSpeechInput(bool on)
+{
+    write(kListening, on);
+    emit listeningChanged();
+}
+
+void AgentOptions::setListeningKey(const QString& keyName)
+{
+    write(kListeningKey, keyName);
+    emit listeningChanged();
+}
+
+void AgentOptions::setListeningTip(bool on)
+{
+    write(kListeningTip, on);
+    emit listeningChanged();
+}
 
 QFont AgentOptions::balloonFont() const
 {

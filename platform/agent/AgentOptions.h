@@ -25,12 +25,22 @@ public:
     void setBalloonFont(const QFont& font);
     bool soundEffects() const;
     void setSoundEffects(bool on);
+    // Speech input: listening on or off, the push-to-talk key (a Qt key
+    // name) and the listening tip.
+    bool speechInput() const;
+    void setSpeechInput(bool on);
+    QString listeningKey() const;
+    void setListeningKey(const QString& keyName);
+    bool listeningTip() const;
+    void setListeningTip(bool on);
 
     const QString& file() const { return m_file; }
 
 signals:
     // The stored default character differs from the one last seen.
     void defaultCharacterChanged(const QString& identifier);
+    // A speech input option was set here.
+    void listeningChanged();
 
 private:
     void write(const QString& key, const QVariant& value);

@@ -22,6 +22,8 @@ AgentCommand& CharacterCommands::Add(const QString& name, const QString& caption
     if (find(name))
         throw AgentError(AgentError::CommandNameInUse, QStringLiteral("A command named \"%1\" exists already.").arg(name));
     m_items.push_back(std::make_unique<CharacterCommand>(name, caption, voice, enabled, visible));
+    if (changed)
+        changed();
     return *m_items.back();
 }
 
@@ -36,6 +38,15 @@ void CharacterCommands::Remove(const QString& name)
 {
     m_items.erase(std::remove_if(m_items.begin(), m_items.end(), [&](const auto& c) { return c->Name() == name; }),
                   m_items.end());
+    if (changed)
+        changed();
+}
+
+void CharacterCommands::RemoveAll()
+{
+    m_items.clear();
+    if (changed)
+        changed();
 }
 
 std::vector<const AgentCommand*> CharacterCommands::menuCommands() const

@@ -2,6 +2,7 @@
 #include "platform/agent/AgentCommands.h"
 #include "platform/agent/CharacterCommand.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,10 +17,13 @@ public:
     AgentCommand& Item(const QString& name) override;
     int32_t Count() const override { return int32_t(m_items.size()); }
     void Remove(const QString& name) override;
-    void RemoveAll() override { m_items.clear(); }
+    void RemoveAll() override;
 
     // The commands the pop-up menu lists: enabled and visible, in order.
     std::vector<const AgentCommand*> menuCommands() const;
+
+    // Called after a command was added or removed.
+    std::function<void()> changed;
 
 private:
     AgentCommand* find(const QString& name) const;

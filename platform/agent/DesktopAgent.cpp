@@ -5,7 +5,9 @@
 #include "platform/agent/CharacterChooser.h"
 #include "platform/agent/DesktopCharacter.h"
 #include "platform/agent/DesktopPropertySheet.h"
+#include "platform/agent/ListeningController.h"
 #include "platform/agent/LoadedCharacters.h"
+#include "platform/agent/PocketSphinxRecognizer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,13 +19,15 @@ class DesktopAgent::Impl
 {
 public:
     Impl(const QStringList& paths, const QString& optionsFile)
-        : options(optionsFile), characters(CharacterLibrary(paths), options), sheet(options)
+        : options(optionsFile), characters(CharacterLibrary(paths), options), sheet(options),
+          listening(options, [] { return std::make_unique<PocketSphinxRecognizer>(); })
     {
     }
 
     AgentOptions options;
     LoadedCharacters characters;
     DesktopPropertySheet sheet;
+    ListeningController listening;
 };
 
 DesktopAgent::DesktopAgent(QObject* parent) : DesktopAgent(defaultSearchPaths(), defaultOptionsFile(), parent) {}
@@ -38,6 +42,14 @@ DesktopAgent::DesktopAgent(const QStringList& searchPaths, const QString& option
         connect(&c, &DesktopCharacter::HideEvent, this, &AgentControl::Hide);
         connect(&c, &DesktopCharacter::DragComplete, this, &AgentControl::DragComplete);
         connect(&c, &DesktopCharacter::DblClick, this, &AgentControl::DblClick);
+        d->listening.attach(c);
+    };
+    // The listening key talks to the first character on the screen.
+    d->listening.keyCharacter = [this]() -> DesktopCharacter* {
+        for (DesktopCharacter* c : d->characters.characters())
+            if (c->Visible())
+                return c;
+        return nullptr;
     };
     // Queued: a choice made inside a client's call (the chooser) reaches the
     // client from the event loop, as every other event does.
@@ -57,6 +69,11 @@ DesktopAgent::~DesktopAgent() = default;
 AgentCharacters& DesktopAgent::Characters()
 {
     return d->characters;
+}
+
+ListeningController& DesktopAgent::listening()
+{
+    return d->listening;
 }
 
 AgentPropertySheet& DesktopAgent::PropertySheet()

@@ -7,6 +7,7 @@
 namespace nb {
 
 class AgentOptions;
+class ListeningController;
 
 // The real component: characters from installed character folders, drawn in
 // their own windows on the desktop, speaking through libespeak-ng.
@@ -30,6 +31,9 @@ public:
     // The folders searched, in order.
     static QStringList defaultSearchPaths();
     static QString defaultOptionsFile();
+
+    // The component's ears (for tests and the benchmark).
+    ListeningController& listening();
 
 private:
     class Impl;

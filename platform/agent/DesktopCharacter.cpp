@@ -671,9 +671,18 @@ QMenu* DesktopCharacter::createMenu()
         });
     }
     menu->addSeparator();
+    if (m_options.speechInput()) {
+        QAction* listen = menu->addAction(QStringLiteral("Listen"));
+        connect(listen, &QAction::triggered, this, &DesktopCharacter::listenRequested);
+    }
     QAction* hide = menu->addAction(QStringLiteral("Hide"));
     connect(hide, &QAction::triggered, this, &DesktopCharacter::userHide);
     return menu;
+}
+
+void DesktopCharacter::deliverCommand(const AgentUserInput& input)
+{
+    raise([this, input] { emit Command(input); });
 }
 
 void DesktopCharacter::openMenu(QPoint global)

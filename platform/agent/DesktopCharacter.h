@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QTimer>
 #include <deque>
@@ -86,6 +87,14 @@ public:
     // The pop-up menu as it would open now; the caller owns it.
     QMenu* createMenu();
 
+    // For listening: the commands, where the character is drawn, and the
+    // Command event of a heard command (raised from the event loop).
+    const QString& characterID() const { return m_id; }
+    CharacterCommands& commandList() { return m_commands; }
+    const CharacterCommands& commandList() const { return m_commands; }
+    QRect characterArea() const { return characterRect(); }
+    void deliverCommand(const AgentUserInput& input);
+
 signals:
     void Command(const nb::AgentUserInput& userInput);
     void IdleStart(const QString& characterID);
@@ -94,6 +103,8 @@ signals:
     void DblClick(const QString& characterID, int16_t button, int16_t shift, int16_t x, int16_t y);
     // Every word the voice reaches (index among the sentence's words).
     void wordSpoken(int index);
+    // "Listen" on the pop-up menu.
+    void listenRequested();
 
 private:
     struct Request

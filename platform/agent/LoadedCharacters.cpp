@@ -75,6 +75,14 @@ void LoadedCharacters::Unload(const QString& characterID)
     m_sweep.start();
 }
 
+std::vector<DesktopCharacter*> LoadedCharacters::characters() const
+{
+    std::vector<DesktopCharacter*> out;
+    for (const auto& [id, c] : m_items)
+        out.push_back(c.get());
+    return out;
+}
+
 void LoadedCharacters::replaceDefaults(const CharacterManifest& manifest)
 {
     for (auto& [id, c] : m_items)

@@ -36,6 +36,9 @@ public:
     // Characters loaded without a file become the given one.
     void replaceDefaults(const CharacterManifest& manifest);
 
+    // The loaded characters, in ID order.
+    std::vector<DesktopCharacter*> characters() const;
+
     // Called with every character as it is loaded, to connect its events.
     std::function<void(DesktopCharacter&)> onLoaded;
 

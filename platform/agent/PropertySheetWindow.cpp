@@ -1,8 +1,11 @@
 #include "platform/agent/PropertySheetWindow.h"
 
 #include "platform/agent/AgentOptions.h"
+#include "platform/agent/ListeningKey.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -59,6 +62,20 @@ PropertySheetWindow::PropertySheetWindow(AgentOptions& options, QWidget* parent)
     ol->addWidget(soundEffects);
     layout->addWidget(output);
 
+    auto* input = new QGroupBox(QStringLiteral("Speech input"), this);
+    auto* il = new QFormLayout(input);
+    speechInput = new QCheckBox(QStringLiteral("&Listen for spoken commands"), input);
+    listeningKey = new QComboBox(input);
+    listeningKey->setObjectName(QStringLiteral("ListeningKey"));
+    listeningKey->addItems(ListeningKey::offeredKeys());
+    listeningTip = new QCheckBox(QStringLiteral("Show the listening &tip"), input);
+    il->addRow(speechInput);
+    il->addRow(QStringLiteral("Listening &key (hold while speaking):"), listeningKey);
+    il->addRow(listeningTip);
+    layout->addWidget(input);
+    connect(speechInput, &QCheckBox::toggled, listeningKey, &QWidget::setEnabled);
+    connect(speechInput, &QCheckBox::toggled, listeningTip, &QWidget::setEnabled);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -87,6 +104,17 @@ void PropertySheetWindow::reload()
     soundEffects->setChecked(m_options.soundEffects());
     fontButton->setEnabled(balloon->isChecked());
     setFont_(m_options.balloonFont());
+    speechInput->setChecked(m_options.speechInput());
+    const QString key = m_options.listeningKey();
+    int k = listeningKey->findText(key, Qt::MatchFixedString);
+    if (k < 0) { // a key stored by hand: keep it on offer
+        listeningKey->addItem(key);
+        k = listeningKey->count() - 1;
+    }
+    listeningKey->setCurrentIndex(k);
+    listeningTip->setChecked(m_options.listeningTip());
+    listeningKey->setEnabled(speechInput->isChecked());
+    listeningTip->setEnabled(speechInput->isChecked());
 }
 
 void PropertySheetWindow::accept()
@@ -95,6 +123,9 @@ void PropertySheetWindow::accept()
     m_options.setBalloon(balloon->isChecked());
     m_options.setSoundEffects(soundEffects->isChecked());
     m_options.setBalloonFont(m_font);
+    m_options.setListeningKey(listeningKey->currentText());
+    m_options.setListeningTip(listeningTip->isChecked());
+    m_options.setSpeechInput(speechInput->isChecked());
     QDialog::accept();
 }
 

@@ -3,6 +3,7 @@
 #include <QFont>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -11,7 +12,8 @@ namespace nb {
 class AgentOptions;
 
 // The component's options: speech output, the word balloon and its font,
-// sound effects. OK stores them for the user.
+// sound effects, and speech input (listening, its key and tip). OK stores
+// them for the user.
 class PropertySheetWindow : public QDialog
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     QCheckBox* soundEffects = nullptr;
     QPushButton* fontButton = nullptr;
     QLabel* fontSample = nullptr;
+    QCheckBox* speechInput = nullptr;
+    QComboBox* listeningKey = nullptr;
+    QCheckBox* listeningTip = nullptr;
 
     // Reads the stored options into the controls.
     void reload();

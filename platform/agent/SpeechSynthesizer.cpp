@@ -13,6 +13,8 @@ QMutex g_lock;
 bool g_ready = false;
 bool g_failed = false;
 int g_rate = 22050;
+// espeak's own default pace, words a minute.
+constexpr int kNormalPace = 175;
 SpeechSynthesizer::Utterance* g_current = nullptr;
 
 int collect(short* wav, int samples, espeak_EVENT* events)
@@ -91,12 +93,18 @@ SpeechSynthesizer::Utterance SpeechSynthesizer::estimate(const QString& text)
 
 SpeechSynthesizer::Utterance SpeechSynthesizer::synthesize(const QString& text, int32_t languageID)
 {
+    return synthesize(text, voiceFor(languageID), kNormalPace);
+}
+
+SpeechSynthesizer::Utterance SpeechSynthesizer::synthesize(const QString& text, const QString& voice, int wordsPerMinute)
+{
     QMutexLocker lock(&g_lock);
-    const QString voice = voiceFor(languageID);
     if (text.trimmed().isEmpty() || voice.isEmpty() || !ensureReady())
         return estimate(text);
     if (espeak_ng_SetVoiceByName(voice.toLatin1().constData()) != ENS_OK)
         return estimate(text);
+    // The pace stays with the library: set it for every sentence.
+    espeak_SetParameter(espeakRATE, qBound(80, wordsPerMinute, 450), 0);
     Utterance u;
     u.sampleRate = g_rate;
     g_current = &u;

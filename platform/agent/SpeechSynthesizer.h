@@ -34,6 +34,8 @@ public:
     static bool hasVoice(int32_t languageID) { return !voiceFor(languageID).isEmpty(); }
 
     static Utterance synthesize(const QString& text, int32_t languageID);
+    // In a given espeak voice (e.g. "en-us+m3") and pace (words a minute).
+    static Utterance synthesize(const QString& text, const QString& voice, int wordsPerMinute);
     // Word timing without a voice: a steady speaking pace.
     static Utterance estimate(const QString& text);
 };

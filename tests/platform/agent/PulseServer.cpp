@@ -71,3 +71,25 @@ bool PulseServer::start(QString* error)
 }
 
 } // namespace nbtest
+
+namespace nbtest {
+
+bool PulseServer::addMicrophone(QString* error)
+{
+    // Media layers leave monitors out of their input devices, so the
+    // monitor is remapped into a source of its own.
+    for (const QStringList& args : {QStringList{QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                                QStringLiteral("master=nullsink.monitor"), QStringLiteral("source_name=mic")},
+                                    QStringList{QStringLiteral("set-default-source"), QStringLiteral("mic")}}) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("pactl"), args);
+        if (!p.waitForFinished(5000) || p.exitCode() != 0) {
+            *error = QStringLiteral("pactl %1: %2").arg(args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError()));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace nbtest

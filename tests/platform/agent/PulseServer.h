@@ -14,6 +14,9 @@ public:
     PulseServer();
     ~PulseServer();
     bool start(QString* error);
+    // A microphone (the default source) that hears what is played into the
+    // null sink: the sink's monitor as an ordinary input device.
+    bool addMicrophone(QString* error);
     // The value for PULSE_SERVER.
     QString serverAddress() const;
     // Environment for pactl/parec talking to this daemon.

@@ -66,14 +66,15 @@ TEST_F(CharacterWindowTest, IsAFramelessTopmostToolWindowThatTakesNoFocus)
     EXPECT_FALSE(c.window()->hits(QPoint(1, 1))) << "the corner is transparent";
 }
 
-TEST_F(CharacterWindowTest, MenuListsEnabledVisibleCommandsThenHide)
+TEST_F(CharacterWindowTest, MenuListsEnabledVisibleCommandsThenListenAndHide)
 {
     auto& c = shown();
     std::unique_ptr<QMenu> menu(c.createMenu());
     QStringList texts;
     for (QAction* a : menu->actions())
         texts << (a->isSeparator() ? QStringLiteral("--") : a->text());
-    EXPECT_EQ(texts, QStringList({QStringLiteral("Check Mail"), QStringLiteral("Exit"), QStringLiteral("--"), QStringLiteral("Hide")}));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Check Mail"), QStringLiteral("Exit"), QStringLiteral("--"), QStringLiteral("Listen"),
+                                  QStringLiteral("Hide")}));
 }
 
 TEST_F(CharacterWindowTest, RightClickOpensTheMenuAndACommandRaisesCommand)

@@ -1,0 +1,53 @@
+#pragma once
+#include "platform/agent/SpeechRecognizer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+struct ps_decoder_s;
+struct cmd_ln_s;
+
+namespace nb {
+
+// SpeechRecognizer on PocketSphinx with its US English model. A grammar of
+// the phrases finds the nearest phrase for any sound, so a second decoder
+// hears the same audio as free phones: when the best phrase explains the
+// sound much worse than free phones do, it was not a phrase at all.
+// (Keyword spotting, the other way to reject, missed most phrases in
+// synthetic voices here.)
+class PocketSphinxRecognizer : public SpeechRecognizer
+{
+public:
+    // modelFolder: holds en-us/ (acoustic model), cmudict-en-us.dict and
+    // en-us-phone.lm.bin.
+    explicit PocketSphinxRecognizer(QString modelFolder = defaultModelFolder());
+    ~PocketSphinxRecognizer() override;
+    PocketSphinxRecognizer(const PocketSphinxRecognizer&) = delete;
+    PocketSphinxRecognizer& operator=(const PocketSphinxRecognizer&) = delete;
+
+    bool setPhrases(const QStringList& phrases, QStringList* skipped, QString* error) override;
+    void begin() override;
+    void feed(const int16_t* samples, int count) override;
+    QString finish() override;
+
+    static QString defaultModelFolder();
+    // Pronunciations of our own for words the model's dictionary lacks.
+    static QHash<QString, QString> ownPronunciations();
+
+private:
+    bool start(QString* error);
+    bool knows(const QString& word);
+
+    QString m_folder;
+    cmd_ln_s* m_grammarConfig = nullptr;
+    cmd_ln_s* m_loopConfig = nullptr;
+    ps_decoder_s* m_grammar = nullptr;
+    ps_decoder_s* m_loop = nullptr;
+    bool m_searchReady = false;
+    bool m_inUtterance = false;
+    QByteArray m_searchName;
+    int m_searches = 0;
+};
+
+} // namespace nb

@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/agent/SpeechRecognizer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace nb {
+
+// Runs a SpeechRecognizer on the thread it lives on: the controller calls
+// its slots through queued connections and hears back through signals. The
+// engine is made on first use, on that thread.
+class RecognitionWorker : public QObject
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<std::unique_ptr<SpeechRecognizer>()>;
+    explicit RecognitionWorker(Factory factory);
+    ~RecognitionWorker() override;
+
+public slots:
+    void setPhrases(const QStringList& phrases);
+    void begin(int utterance);
+    void feed(int utterance, const QByteArray& pcm);
+    void finish(int utterance);
+
+signals:
+    // What the utterance was: one of the phrases, or empty for none.
+    void heard(int utterance, const QString& phrase);
+    // The engine cannot listen (no model); every later utterance is none.
+    void failed(const QString& message);
+    // Phrases left out because the engine cannot say one of their words.
+    void skipped(const QStringList& phrases);
+
+private:
+    bool ready();
+
+    Factory m_factory;
+    std::unique_ptr<SpeechRecognizer> m_recognizer;
+    QStringList m_phrases;
+    bool m_phrasesSet = false;
+    bool m_failed = false;
+    int m_utterance = -1;
+};
+
+} // namespace nb

@@ -1,0 +1,222 @@
+// Listening through a real audio path: a private PulseAudio daemon whose
+// null sink's monitor is the microphone, on a private X display so the
+// listening key is a real global key. Phrases are played into the sink
+// while the character listens.
+#include "AgentFixture.h"
+#include "PulseServer.h"
+#include "SpokenPhrases.h"
+
+#include "platform/agent/AgentOptions.h"
+#include "platform/agent/ListeningController.h"
+#include "platform/agent/ListeningKey.h"
+#include "platform/agent/ListeningTip.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+
+using namespace nbtest;
+
+namespace {
+PulseServer* g_pulse = nullptr;
+
+const char* const kCommands[][2] = {
+    {"CheckMail", "check mail"},           {"LastQuote", "last quote"}, {"AllQuotes", "show all quotes"},
+    {"Launch", "launch mail program"},     {"Setup", "setup nimbrelle"}, {"End", "end nimbrelle"},
+};
+
+// Recording streams open on the daemon: the microphone in use.
+int recordingStreams()
+{
+    QProcess p;
+    p.setProcessEnvironment(g_pulse->environment());
+    p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    if (!p.waitForFinished(5000))
+        return -1;
+    // Lines: index, source, client, ...; the remapped microphone's own
+    // stream has no client.
+    int n = 0;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        n += fields.size() > 2 && fields[2] != "-";
+    }
+    return n;
+}
+} // namespace
+
+class PulseListening : public AgentTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_pulse = new PulseServer;
+        QString error;
+        if (!g_pulse->start(&error) || !g_pulse->addMicrophone(&error))
+            FAIL() << error.toStdString();
+        qputenv("PULSE_SERVER", g_pulse->serverAddress().toLocal8Bit());
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_pulse;
+        g_pulse = nullptr;
+    }
+
+    nb::DesktopCharacter& loadWithCommands()
+    {
+        quiet();
+        auto& c = load();
+        for (const auto& cmd : kCommands)
+            c.Commands().Add(QString::fromLatin1(cmd[0]), QString::fromLatin1(cmd[0]), QString::fromLatin1(cmd[1]));
+        c.Show();
+        EXPECT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
+        log->events.clear();
+        return c;
+    }
+    nb::ListeningController& ears() { return agent->listening(); }
+
+    // Plays the phrase into the null sink, as if said into the microphone;
+    // returns once it has been played.
+    void say(const QString& text, const Voice& voice = testVoices().first())
+    {
+        const QString file = tmp.filePath(QStringLiteral("said.raw"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes(speak(text, voice)));
+        f.close();
+        QProcess play;
+        play.setProcessEnvironment(g_pulse->environment());
+        play.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("nullsink"), QStringLiteral("--format=s16le"),
+                                              QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"), file});
+        ASSERT_TRUE(waitFor([&] { return play.state() == QProcess::NotRunning; }, 15000));
+        ASSERT_EQ(play.exitCode(), 0) << play.readAllStandardError().toStdString();
+        QTest::qWait(150);
+    }
+
+    // Holds the listening key (a real key event on the X server) meanwhile.
+    void holdKeyWhile(const std::function<void()>& meanwhile)
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Scroll_Lock")}), 0);
+        ASSERT_TRUE(waitFor([&] { return ears().isListening(); }, 5000)) << "the key did not start listening: " << ears().tip().text().toStdString();
+        meanwhile();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Scroll_Lock")}), 0);
+    }
+};
+
+TEST_F(PulseListening, HoldingTheKeyAndSayingACommandRaisesItsCommandEvent)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    auto& c = loadWithCommands();
+    ASSERT_TRUE(ears().key().isGrabbed()) << ears().keyProblem().toStdString();
+    const struct
+    {
+        const char* said;
+        const char* event;
+    } cases[] = {
+        {"check mail", "Command CheckMail voice=check mail"},
+        {"setup nimbrelle", "Command Setup voice=setup nimbrelle"},
+        {"show all quotes", "Command AllQuotes voice=show all quotes"},
+    };
+    for (const auto& k : cases) {
+        holdKeyWhile([&] {
+            EXPECT_EQ(ears().tip().text(), QStringLiteral("Nimby is listening\u2026"));
+            say(QString::fromLatin1(k.said));
+        });
+        ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }, 5000)) << k.said;
+        EXPECT_EQ(log->events, QStringList{QString::fromLatin1(k.event)});
+        EXPECT_EQ(ears().tip().text(), QStringLiteral("Heard: ") + QString::fromLatin1(k.said));
+        EXPECT_FALSE(ears().isListening());
+        log->events.clear();
+    }
+    Q_UNUSED(c);
+}
+
+TEST_F(PulseListening, TheEventCarriesTheCommandsOwnVoiceTextAsStored)
+{
+    auto& c = load();
+    c.Commands().Add(QStringLiteral("Mail"), QStringLiteral("Mail"), QStringLiteral("Check Mail!"));
+    c.Show();
+    ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
+    log->events.clear();
+    ears().startListening(c, nb::ListeningController::WhileKeyHeld);
+    ASSERT_TRUE(ears().isListening()) << ears().tip().text().toStdString();
+    say(QStringLiteral("check mail"));
+    ears().stopListening();
+    EXPECT_TRUE(log->events.isEmpty()) << "never from inside a call";
+    ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }, 5000));
+    EXPECT_EQ(log->events, QStringList{QStringLiteral("Command Mail voice=Check Mail!")});
+}
+
+TEST_F(PulseListening, OtherSpeechIsNotUnderstoodAndRaisesNothing)
+{
+    auto& c = loadWithCommands();
+    for (const QString& sentence : {QStringLiteral("let's have lunch on friday"), QStringLiteral("play some music")}) {
+        bool done = false;
+        auto conn = QObject::connect(&ears(), &nb::ListeningController::utteranceDone, [&] { done = true; });
+        ears().startListening(c, nb::ListeningController::WhileKeyHeld);
+        say(sentence);
+        ears().stopListening();
+        ASSERT_TRUE(waitFor([&] { return done; }, 5000));
+        QObject::disconnect(conn);
+        EXPECT_EQ(ears().tip().text(), QStringLiteral("Didn't understand"));
+        QTest::qWait(100);
+        EXPECT_TRUE(log->events.isEmpty()) << log->events.join(u',').toStdString();
+    }
+}
+
+TEST_F(PulseListening, ListenOnTheMenuHearsOneUtteranceEndedBySilence)
+{
+    auto& c = loadWithCommands();
+    std::unique_ptr<QMenu> menu(c.createMenu());
+    QAction* listen = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Listen"))
+            listen = a;
+    ASSERT_NE(listen, nullptr);
+    listen->trigger();
+    ASSERT_TRUE(ears().isListening()) << ears().tip().text().toStdString();
+    say(QStringLiteral("last quote"));
+    // No key, no call: the pause after the words ends it.
+    ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }, 8000));
+    EXPECT_EQ(log->events, QStringList{QStringLiteral("Command LastQuote voice=last quote")});
+    EXPECT_FALSE(ears().isListening());
+}
+
+TEST_F(PulseListening, TheMicrophoneIsOpenOnlyWhileListening)
+{
+    auto& c = loadWithCommands();
+    EXPECT_EQ(recordingStreams(), 0);
+    ears().startListening(c, nb::ListeningController::WhileKeyHeld);
+    ASSERT_TRUE(waitFor([] { return recordingStreams() == 1; }, 5000));
+    ears().stopListening();
+    EXPECT_TRUE(waitFor([] { return recordingStreams() == 0; }, 5000));
+}
+
+TEST_F(PulseListening, SpeechInputOffNeitherGrabsTheKeyNorListens)
+{
+    auto& c = loadWithCommands();
+    nb::AgentOptions(optionsFile()).setSpeechInput(false);
+    agent->listening().applyOptions();
+    EXPECT_FALSE(ears().key().isGrabbed());
+    ears().startListening(c, nb::ListeningController::UntilSilence);
+    EXPECT_FALSE(ears().isListening());
+    std::unique_ptr<QMenu> menu(c.createMenu());
+    for (QAction* a : menu->actions())
+        EXPECT_NE(a->text(), QStringLiteral("Listen"));
+    EXPECT_EQ(recordingStreams(), 0);
+}
+
+TEST_F(PulseListening, ACharacterSpeakingRussianCannotListenAndSaysSo)
+{
+    auto& c = loadWithCommands();
+    c.setLanguageID(1049);
+    ears().startListening(c, nb::ListeningController::WhileKeyHeld);
+    EXPECT_FALSE(ears().isListening());
+    EXPECT_EQ(ears().tip().text(), QStringLiteral("Listening is not available in this character's language."));
+    EXPECT_EQ(recordingStreams(), 0);
+    c.setLanguageID(1033);
+    ears().startListening(c, nb::ListeningController::WhileKeyHeld);
+    EXPECT_TRUE(ears().isListening());
+    ears().stopListening();
+}

@@ -1,0 +1,115 @@
+// The speech engine heard through synthetic voices: each command's phrase
+// in several voices and paces is recognised as that command, everyday
+// sentences are not taken for any.
+#include "SpokenPhrases.h"
+
+#include "platform/agent/PocketSphinxRecognizer.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nbtest;
+
+namespace {
+
+// The voice texts the program gives its character's commands.
+const QStringList kProgramPhrases{
+    QStringLiteral("check mail"),          QStringLiteral("last quote"),      QStringLiteral("show all quotes"),
+    QStringLiteral("launch mail program"), QStringLiteral("setup nimbrelle"), QStringLiteral("end nimbrelle"),
+};
+
+QString hear(nb::SpeechRecognizer& r, const std::vector<int16_t>& pcm)
+{
+    r.begin();
+    // In the pieces a microphone delivers (100 ms).
+    for (size_t at = 0; at < pcm.size(); at += 1600)
+        r.feed(pcm.data() + at, int(std::min<size_t>(1600, pcm.size() - at)));
+    return r.finish();
+}
+
+nb::PocketSphinxRecognizer& recognizer()
+{
+    // The model loads once for the suite.
+    static nb::PocketSphinxRecognizer r;
+    return r;
+}
+
+void listenFor(const QStringList& phrases)
+{
+    QStringList skipped;
+    QString error;
+    ASSERT_TRUE(recognizer().setPhrases(phrases, &skipped, &error)) << error.toStdString();
+    ASSERT_TRUE(skipped.isEmpty()) << skipped.join(u',').toStdString();
+}
+
+} // namespace
+
+TEST(Recognizer, EachCommandIsHeardInEveryVoice)
+{
+    listenFor(kProgramPhrases);
+    for (const Voice& v : testVoices().mid(0, 3))
+        for (const QString& phrase : kProgramPhrases) {
+            const std::vector<int16_t> pcm = speak(phrase, v);
+            ASSERT_FALSE(pcm.empty()) << v.name;
+            EXPECT_EQ(hear(recognizer(), pcm), phrase) << v.name << " at " << v.wordsPerMinute << " wpm";
+        }
+}
+
+TEST(Recognizer, MostEverydaySpeechIsNoCommand)
+{
+    // A plain grammar takes nearly every sentence for its nearest command;
+    // the comparison with free phones must turn most of them down
+    // (benchmarks/voice measures the rate).
+    listenFor(kProgramPhrases);
+    QStringList taken;
+    for (const QString& sentence : everydaySentences()) {
+        const QString heard = hear(recognizer(), speak(sentence, testVoices().first()));
+        if (!heard.isEmpty())
+            taken << sentence + QStringLiteral(" -> ") + heard;
+    }
+    EXPECT_LE(taken.size(), everydaySentences().size() / 3) << taken.join(QStringLiteral("; ")).toStdString();
+}
+
+TEST(Recognizer, SilenceAndNoiseAreNoCommand)
+{
+    listenFor(kProgramPhrases);
+    EXPECT_EQ(hear(recognizer(), std::vector<int16_t>(16000 * 2, 0)), QString());
+    std::vector<int16_t> hiss(16000 * 2);
+    uint32_t seed = 12345;
+    for (auto& s : hiss) {
+        seed = seed * 1664525u + 1013904223u;
+        s = int16_t(int(seed >> 20) - 2048);
+    }
+    EXPECT_EQ(hear(recognizer(), hiss), QString());
+}
+
+TEST(Recognizer, APhraseDroppedFromTheListIsNoLongerHeard)
+{
+    listenFor({QStringLiteral("last quote"), QStringLiteral("show all quotes")});
+    const std::vector<int16_t> checkMail = speak(QStringLiteral("check mail"), testVoices().at(1));
+    EXPECT_EQ(hear(recognizer(), checkMail), QString());
+    EXPECT_EQ(hear(recognizer(), speak(QStringLiteral("last quote"), testVoices().first())), QStringLiteral("last quote"));
+    listenFor(kProgramPhrases);
+    EXPECT_EQ(hear(recognizer(), checkMail), QStringLiteral("check mail"));
+}
+
+TEST(Recognizer, PhrasesWithWordsItCannotSayAreSkipped)
+{
+    QStringList skipped;
+    QString error;
+    ASSERT_TRUE(recognizer().setPhrases({QStringLiteral("check mail"), QStringLiteral("frobnicate the qwzzx")}, &skipped, &error));
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("frobnicate the qwzzx")});
+    EXPECT_EQ(hear(recognizer(), speak(QStringLiteral("check mail"), testVoices().first())), QStringLiteral("check mail"));
+}
+
+TEST(Recognizer, NoModelMeansNoListeningAndSaysWhy)
+{
+    QTemporaryDir empty;
+    nb::PocketSphinxRecognizer r(empty.path());
+    QString error;
+    EXPECT_FALSE(r.setPhrases(kProgramPhrases, nullptr, &error));
+    EXPECT_TRUE(error.contains(empty.path())) << error.toStdString();
+    r.begin();
+    EXPECT_EQ(r.finish(), QString());
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <vector>
+
+namespace nbtest {
+
+// Phrases spoken by espeak-ng, as a microphone would hand them over.
+struct Voice
+{
+    const char* name;  // espeak voice and variant
+    int wordsPerMinute;
+};
+
+// The voices the closed-loop tests and the benchmark speak in: two men, two
+// women, slow and quick.
+const QList<Voice>& testVoices();
+
+// 16 kHz mono signed 16-bit, with a short pause before and after as a
+// person holding a key leaves.
+std::vector<int16_t> speak(const QString& text, const Voice& voice);
+// Band-limited resampling of 16-bit mono.
+std::vector<int16_t> resample(const int16_t* samples, int count, int fromRate, int toRate);
+inline QByteArray bytes(const std::vector<int16_t>& pcm)
+{
+    return QByteArray(reinterpret_cast<const char*>(pcm.data()), qsizetype(pcm.size() * 2));
+}
+
+// Sentences of everyday speech that are none of the program's commands,
+// some of them sharing words with one.
+const QStringList& everydaySentences();
+
+} // namespace nbtest

@@ -34,6 +34,8 @@ public:
     QString lastError() const override { return m_real.lastError(); }
     int32_t messageCount() override { return after(m_real.messageCount()); }
     void retrieveMessage(int16_t n) override { after((m_real.retrieveMessage(n), 0)); }
+    void retrieveMessageNumber(int32_t n) override { after((m_real.retrieveMessageNumber(n), 0)); }
+    void prefetch(const QList<int32_t>& numbers) override { m_real.prefetch(numbers); }
     void parseMessage() override { after((m_real.parseMessage(), 0)); }
     QString messageId() override { return after(m_real.messageId()); }
     QString sender() override { return after(m_real.sender()); }

@@ -40,16 +40,21 @@ for target in "$build"/fuzz_*; do
 done
 
 status=0
+passed=0
+failed=0
 for name in $(printf '%s\n' "${!pids[@]}" | sort); do
   if wait "${pids[$name]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$run/$name.log" | grep -o '[0-9]*$' || echo '?')
     echo "fuzz $name: passed ($runs inputs)"
+    passed=$((passed + 1))
   else
     status=1
+    failed=$((failed + 1))
     echo "fuzz $name: FAILED, see $run/$name.log"
     grep -E 'ERROR|SUMMARY|Test unit written' "$run/$name.log" | head -5 || true
   fi
   # The scratch folder the target wrote its file inputs into.
   rm -rf "/dev/shm/nimbrelle-fuzz-${pids[$name]}" "${TMPDIR:-/tmp}/nimbrelle-fuzz-${pids[$name]}"
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status

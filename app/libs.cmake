@@ -18,6 +18,9 @@ endif()
 # character), so the two static parts link each other.
 target_link_libraries(nb_core PUBLIC nb_net nb_agent nb_character)
 target_link_libraries(nb_character PUBLIC nb_core nb_agent)
+# The cycle is walked more than once on the link line: a member pulled in late
+# on one side may need members of the other.
+set_property(TARGET nb_core nb_character PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 # The about and help windows link to the README beside the program.
 configure_file(${PROJECT_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/bin/README.md COPYONLY)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/nimbrelle)

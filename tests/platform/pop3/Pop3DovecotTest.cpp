@@ -398,7 +398,9 @@ TEST_F(Pop3DovecotTest, PrefetchedMessagesComeInBatchesWithTheSameValues)
         EXPECT_EQ(fast[i].subject, QStringLiteral("Message %1").arg(i));
     }
     EXPECT_TRUE(fast[20].body.endsWith("Line 399 of message 20")) << fast[20].body.right(80).toStdString();
-    EXPECT_TRUE(fast[40].body.endsWith("Line 2999 of message 40"));
+    // Past the top's lines, read whole; what is kept of it is bounded.
+    EXPECT_TRUE(fast[40].body.contains("Line 1000 of message 40"));
+    EXPECT_TRUE(fast[40].body.endsWith("(the rest of the message is not shown)"));
     EXPECT_TRUE(fast[30].body.contains("Line 2 of message 30"));
     // One round trip per message one at a time; a few in all in batches.
     EXPECT_GT(single.roundTrips(), 120);

@@ -201,6 +201,7 @@ void Pop3Client::resetSession()
     m_uidlLines = 0;
     m_sizeState = Listing::Unknown;
     m_sizes.clear();
+    m_sizeLines = 0;
     m_headerIds.clear();
     m_topRefused = false;
     m_plan.clear();
@@ -580,6 +581,21 @@ int32_t Pop3Client::messageCount()
     const Pop3Result r = ensureCount();
     if (r != Pop3Ok)
         return 0;
+    // STAT's count is only the server's claim: the walk goes by what the
+    // listing holds (nothing is deleted, so it has a line for every message),
+    // or a server claiming two billion messages keeps the walk going for ever.
+    if (m_count > 0) {
+        Pop3Result listed = ensureUidls();
+        if (listed == Pop3Ok && m_uidlState != Listing::Have)
+            listed = ensureSizes();
+        if (listed != Pop3Ok)
+            return 0;
+        setResult(Pop3Ok);
+        if (m_uidlState == Listing::Have)
+            return static_cast<int32_t>(std::min<qint64>(m_count, m_uidlLines));
+        if (m_sizeState == Listing::Have)
+            return static_cast<int32_t>(std::min<qint64>(m_count, m_sizeLines));
+    }
     setResult(Pop3Ok);
     return m_count;
 }
@@ -694,6 +710,7 @@ Pop3Result Pop3Client::ensureSizes()
     });
     if (r != Pop3Ok)
         return r;
+    m_sizeLines = lines;
     m_sizeState = Listing::Have;
     return Pop3Ok;
 }

@@ -166,6 +166,7 @@ private:
     QHash<int, QString> m_uidls;
     qint64 m_uidlLines = 0; // lines of the UIDL listing, well formed or not
     Listing m_sizeState = Listing::Unknown;
+    qint64 m_sizeLines = 0; // lines of the LIST listing
     QHash<int, qint64> m_sizes;
     QHash<int, QString> m_headerIds;
     bool m_topRefused = false;

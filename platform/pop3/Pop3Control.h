@@ -75,7 +75,8 @@ public:
     // kept through later successes, empty before the first failure.
     virtual QString lastError() const = 0;
 
-    // Number of messages in the mailbox, numbered from 1; 0 on failure.
+    // Number of messages in the mailbox, numbered from 1; 0 on failure. Never
+    // more than the server's listing holds, whatever its count claims.
     virtual int32_t messageCount() = 0;
     // Makes message n the current one (1..messageCount()). Downloads nothing.
     virtual void retrieveMessage(int16_t n) = 0;

@@ -59,10 +59,12 @@ HostilePop3Case resetAt(const char* name, const QByteArray& verb)
             "closed"};
 }
 
+// The count is only a claim: the walk goes by the listing, reads the two
+// messages really there and nothing fails.
 HostilePop3Case hugeCount(const char* name, const QByteArray& count)
 {
     return {name, [count](ScriptedPop3Server& s) { on(s, "STAT", Reply{"+OK " + count + " 0\r\n"}); },
-            nb::Pop3NoSuchMessage, "listing"};
+            nb::Pop3Ok, ""};
 }
 
 } // namespace

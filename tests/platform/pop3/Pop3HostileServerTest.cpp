@@ -31,8 +31,9 @@ TEST_P(Pop3HostileServer, EndsInTimeWithAClearReasonAndTheNextAccountIsChecked)
     EXPECT_EQ(walk.result, c.result) << walk.failedCall.toStdString() << ": " << walk.reason.toStdString();
     EXPECT_TRUE(walk.reason.contains(QString::fromLatin1(c.reason), Qt::CaseInsensitive))
         << walk.reason.toStdString();
-    if (c.result == nb::Pop3Ok)
+    if (c.result == nb::Pop3Ok) {
         EXPECT_EQ(walk.listed, 2); // both messages the hostile server really has
+    }
 
     client.setHostName(servers.sound.hostAndPort());
     const nbtest::HostileWalk next = nbtest::walkMailbox(client);

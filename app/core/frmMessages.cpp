@@ -376,7 +376,10 @@ void frmMessages::ShowModal()
     QEventLoop loop;
     connect(this, &frmMessages::hidden, &loop, &QEventLoop::quit);
     show();
-    loop.exec();
+    // Showing processes events, and the window may already be closed by them:
+    // a loop started then would wait for a hide that has come and gone.
+    if (isVisible())
+        loop.exec();
     setWindowModality(Qt::NonModal);
 }
 

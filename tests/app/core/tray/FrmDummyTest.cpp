@@ -392,11 +392,13 @@ TEST_F(FrmDummyTest, ShowMessagesOpensTheWindowModally)
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        // Shown and taken as the modal window: showing processes events, so
+        // the window may be visible a moment before it is modal.
         frmMessages* w = form->messagesIfLoaded();
-        if (!w || !w->isVisible())
+        if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
             return;
         poll.stop();
-        wasModal = w->isModal() && QApplication::activeModalWidget() == w;
+        wasModal = w->isModal();
         w->close();
     });
     poll.start();

@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xdisplay import start_xvfb, stop  # noqa: E402
+
 from Xlib import X, display as xdisplay
 from Xlib.error import XError
 from Xlib.ext import damage
@@ -64,23 +67,6 @@ def share(pids, seconds, d=None, window=None):
     return {p: 100.0 * (cpu_seconds(p) - start[p]) / wall for p in pids}, bursts
 
 
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    with os.fdopen(r, "rb") as f:
-        while not number.endswith(b"\n"):
-            chunk = f.read(1)
-            if not chunk:
-                break
-            number += chunk
-    if not number.strip():
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, ":" + number.decode().strip()
 
 
 def character_window(d, pid):
@@ -111,14 +97,6 @@ def wait_for(what, test, timeout):
     raise RuntimeError("timed out waiting for " + what)
 
 
-def stop(p):
-    if p is not None and p.poll() is None:
-        p.terminate()
-        try:
-            p.wait(3)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait(3)
 
 
 def main():

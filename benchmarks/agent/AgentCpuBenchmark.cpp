@@ -3,6 +3,7 @@
 // nothing measurable hidden.
 //
 //   bench_agent [seconds per phase, default 20]
+#include "benchmarks/BenchmarkClock.h"
 #include "platform/agent/DesktopAgent.h"
 #include "platform/agent/DesktopCharacter.h"
 
@@ -16,19 +17,8 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using nbbench::cpuSeconds;
+using nbbench::runFor;
 
 // Share of one core over the phase, in percent.
 double measure(int ms)

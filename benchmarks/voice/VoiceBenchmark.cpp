@@ -5,6 +5,7 @@
 // Goals: >= 95 % per command, >= 90 % rejected, <= 300 ms, 0 % idle.
 //
 //   bench_voice
+#include "benchmarks/BenchmarkClock.h"
 #include "PulseServer.h"
 #include "SpokenPhrases.h"
 
@@ -52,19 +53,8 @@ QString hear(nb::SpeechRecognizer& r, const std::vector<int16_t>& pcm)
     return r.finish();
 }
 
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using nbbench::cpuSeconds;
+using nbbench::runFor;
 
 bool runUntil(const std::function<bool()>& done, int ms)
 {

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +38,32 @@ void click(const QPoint& at, int button)
                                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                  QStringLiteral("click"), QString::number(button)}),
               0);
+}
+
+QRect windowGeometry(const QByteArray& id)
+{
+    QProcess geo;
+    geo.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id)});
+    geo.waitForFinished(3000);
+    QHash<QString, int> v;
+    for (const QByteArray& line : geo.readAllStandardOutput().split('\n'))
+        if (line.contains('='))
+            v[QString::fromLatin1(line.split('=')[0])] = line.split('=')[1].toInt();
+    return QRect(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+}
+
+// The program's windows now on the screen (the docked icon, the character,
+// an open menu), by X window ID.
+QSet<QByteArray> programWindows()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", "nimbrelle"});
+    search.waitForFinished(3000);
+    QSet<QByteArray> ids;
+    for (const QByteArray& id : search.readAllStandardOutput().split('\n'))
+        if (!id.isEmpty())
+            ids.insert(id);
+    return ids;
 }
 
 void shot(const QString& name)
@@ -247,14 +274,7 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
             for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
                 if (id.isEmpty())
                     continue;
-                QProcess geo;
-                geo.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id)});
-                geo.waitForFinished(3000);
-                QHash<QString, int> v;
-                for (const QByteArray& line : geo.readAllStandardOutput().split('\n'))
-                    if (line.contains('='))
-                        v[QString::fromLatin1(line.split('=')[0])] = line.split('=')[1].toInt();
-                const QRect r(v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]);
+                const QRect r = windowGeometry(id);
                 if (r.width() > 0 && r.width() <= 40 && r.top() >= 768 - 40)
                     icon = r;
             }
@@ -268,9 +288,29 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
     QTest::qWait(1000);
     shot(QStringLiteral("10-program-running.png"));
 
-    // Right click, then the last item but one: "&Exit".
-    click(icon.center(), 3);
-    QTest::qWait(500);
+    // Right click, then the last item but one: "&Exit". The keys go to the
+    // menu only once it is open: a program busy announcing the mail opens it
+    // late, so wait for its window (and click again, as a user would, if
+    // that click was lost).
+    const QSet<QByteArray> before = programWindows();
+    bool menuOpen = false;
+    for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
+        click(icon.center(), 3);
+        menuOpen = QTest::qWaitFor(
+            [&] {
+                // A new window of the program by the icon (not the balloon
+                // coming or going beside the character).
+                for (const QByteArray& id : programWindows() - before) {
+                    const QRect r = windowGeometry(id);
+                    if (r.isValid() && r.bottom() >= icon.top() - 60 && r.right() >= icon.left() - 400)
+                        return true;
+                }
+                return false;
+            },
+            5000);
+    }
+    ASSERT_TRUE(menuOpen) << "the tray menu did not open";
+    QTest::qWait(200);
     shot(QStringLiteral("11-program-menu.png"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {"key", "Up", "Up", "Return"}), 0);
     ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";

@@ -6,7 +6,7 @@
 #include "platform/agent/SpeechSynthesizer.h"
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPoint>
@@ -137,7 +137,7 @@ private:
 
     void startSpeech(const QString& text);
     void speechReady();
-    void speechWord(int index);
+    void speechWord(const SpeechStream::Word& word);
     void speechFinished();
     void endSpeech();
 
@@ -189,10 +189,9 @@ private:
     int m_idleMin = 7000, m_idleMax = 15000;
 
     // Speech.
-    QFutureWatcher<SpeechSynthesizer::Utterance> m_synth;
+    QFuture<void> m_synth;
     int m_speechGeneration = 0;
     QString m_speechText;
-    QList<SpeechSynthesizer::Word> m_words;
     QTimer m_mouthTimer;
 
     // Walking.

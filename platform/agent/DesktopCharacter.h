@@ -78,6 +78,9 @@ public:
     CharacterWindow* window() const { return m_window; }
     WordBalloon* balloon() const { return m_balloon; }
     FrameRenderer* renderer() const { return m_renderer.get(); }
+    SpeechPlayer* player() const { return m_player; }
+    // The synthesiser is still at work on the last sentence.
+    bool synthesizing() const { return m_synth.isRunning(); }
     QString currentAnimation() const;
     int queueLength() const { return int(m_queue.size()) + (m_busy ? 1 : 0); }
     int mouth() const { return m_mouth; }

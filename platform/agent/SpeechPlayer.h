@@ -31,6 +31,10 @@ public:
     bool playing() const { return m_playing; }
     // True when the voice is going to an audio device.
     bool usedAudio() const { return m_audio != nullptr; }
+    // What is playing, for tests and benchmarks.
+    std::shared_ptr<const SpeechStream> stream() const { return m_stream; }
+    // Bytes the audio device has taken so far.
+    qint64 delivered() const { return m_source.delivered(); }
 
 signals:
     // The voice begins (the first word follows).

@@ -3,6 +3,9 @@
 #include "PulseServer.h"
 
 #include "platform/agent/AgentOptions.h"
+#include "platform/agent/SpeechPlayer.h"
+#include "platform/agent/SpeechSynthesizer.h"
+#include "platform/agent/TextBound.h"
 
 #include <QFile>
 #include <QAudioDevice>
@@ -40,6 +43,24 @@ int loudWhile(const QString& file, const std::function<void()>& action)
     for (qsizetype i = 0; i < pcm.size() / 2; ++i)
         loud += std::abs(s[i]) > 1000;
     return loud;
+}
+
+int loudIn(const QByteArray& pcm)
+{
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.constData());
+    int loud = 0;
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        loud += std::abs(s[i]) > 1000;
+    return loud;
+}
+
+// A text at the length a request is cut to: close to two minutes of voice.
+QString longestText()
+{
+    QString t;
+    while (t.size() < nb::TextBound::SpeechLength)
+        t += QStringLiteral("You have a new message from Ann about the picnic on Saturday, please read it soon. ");
+    return t.left(nb::TextBound::SpeechLength);
 }
 } // namespace
 
@@ -148,5 +169,68 @@ TEST_F(PulseSpeech, SoundEffectsPlayOnlyWhenSwitchedOn)
             EXPECT_EQ(loud, 0);
         agent->Characters().Unload(QStringLiteral("Genie"));
         log->events.clear();
+    }
+}
+
+TEST_F(PulseSpeech, ALongTextIsHeardWhileTheRestIsStillToBeSynthesisedAndStopEndsBoth)
+{
+    const QString text = longestText();
+    // Whole, for comparison (before the character takes the library).
+    const qsizetype wholeBytes = nb::SpeechSynthesizer::synthesize(text, 1033).pcm.size();
+    auto& c = load();
+    QList<int> words;
+    QObject::connect(&c, &nb::DesktopCharacter::wordSpoken, [&](int i) { words << i; });
+    c.Show();
+    ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
+    log->events.clear();
+
+    QProcess rec;
+    rec.setProcessEnvironment(g_pulse->environment());
+    rec.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("nullsink.monitor"), QStringLiteral("--format=s16le"),
+                                        QStringLiteral("--channels=1"), QStringLiteral("--rate=22050"), QStringLiteral("--latency-msec=50"),
+                                        QStringLiteral("--raw")});
+    ASSERT_TRUE(rec.waitForStarted(5000));
+    QTest::qWait(300);
+    rec.readAllStandardOutput();
+
+    c.Speak(text);
+    QByteArray heard;
+    ASSERT_TRUE(waitFor([&] {
+        heard += rec.readAllStandardOutput();
+        return loudIn(heard) > 500;
+    }, 20000)) << "the voice reaches the sink";
+    const auto stream = c.player()->stream();
+    ASSERT_TRUE(stream);
+    EXPECT_TRUE(c.player()->usedAudio());
+    EXPECT_FALSE(stream->finished()) << "heard before the synthesis is over";
+    EXPECT_TRUE(c.synthesizing());
+    EXPECT_LT(stream->pcm().written(), wholeBytes / 4);
+    EXPECT_GT(words.size(), 0) << "the words come with the voice";
+
+    // The synthesiser now waits for the device: the buffer stays full
+    // while the voice plays on.
+    ASSERT_TRUE(waitFor([&] { return stream->pcm().held() >= stream->pcm().limit() / 2; }));
+    QTest::qWait(500);
+    EXPECT_FALSE(stream->finished());
+    EXPECT_LE(stream->pcm().peakHeld(), nb::SpeechSynthesizer::StreamAheadBytes);
+    EXPECT_LE(stream->pcm().peakHeld(), wholeBytes / 20);
+
+    c.Stop();
+    EXPECT_TRUE(stream->cancelled());
+    EXPECT_EQ(stream->pcm().held(), 0) << "the samples go at once";
+    ASSERT_TRUE(waitFor([&] { return !c.synthesizing(); }, 3000)) << "the synthesiser stops";
+    ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }, 3000));
+    EXPECT_FALSE(stream->finished());
+
+    // And the character speaks again.
+    log->events.clear();
+    words.clear();
+    c.Speak(QStringLiteral("Done for today."));
+    ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }, 20000));
+    EXPECT_EQ(words, QList<int>({0, 1, 2}));
+    rec.terminate();
+    if (!rec.waitForFinished(3000)) {
+        rec.kill();
+        rec.waitForFinished(3000);
     }
 }

@@ -10,7 +10,9 @@ void PcmSource::start(std::shared_ptr<PcmBuffer> pcm, qint64 silenceBytes)
     m_pcm = std::move(pcm);
     m_silence = qMax<qint64>(0, silenceBytes);
     m_delivered = 0;
-    open(QIODevice::ReadOnly);
+    // Unbuffered: what the device took is what it asked for, and nothing
+    // waits in a read buffer when the voice is stopped.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 void PcmSource::finish()

@@ -12,9 +12,12 @@ namespace {
 // once (a sentence that is in sooner starts sooner).
 constexpr int kLeadMs = 250;
 // A device that takes nothing for this long while there is something to
-// take has stalled; one that took everything is heard out after this long
-// even if it never reports that it ran dry.
-constexpr int kStallMs = 1500;
+// take has stalled (a sound server starting its sink can take well over a
+// second).
+constexpr int kStallMs = 4000;
+// One that took everything is heard out after this long even if it never
+// reports that it ran dry.
+constexpr int kHeardOutMs = 1500;
 } // namespace
 
 SpeechPlayer::SpeechPlayer(QObject* parent) : QObject(parent)
@@ -114,7 +117,7 @@ void SpeechPlayer::tick()
             if (m_sinceTaken.elapsed() > kStallMs)
                 dropAudio();
             else if (m_audio->state() == QAudio::IdleState)
-                emit m_source.readyRead(); // it ran dry before the synthesiser caught up
+                emit m_source.readyRead(); // ran dry before the synthesiser caught up: a pulling device waits for this
         }
     }
     const qint64 now = elapsedMs();
@@ -143,7 +146,7 @@ void SpeechPlayer::tick()
         // heard until its own length has passed. A device that never says
         // so is not waited for long.
         done = m_source.atEnd() && m_clock.elapsed() >= durationMs &&
-               (m_audio->state() == QAudio::IdleState || m_sinceTaken.elapsed() > kStallMs);
+               (m_audio->state() == QAudio::IdleState || m_sinceTaken.elapsed() > kHeardOutMs);
     }
     if (done) {
         while (m_playing && m_next < m_stream->wordCount()) {

@@ -11,6 +11,8 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QProcess>
+#include <atomic>
+#include <thread>
 
 using namespace nbtest;
 
@@ -233,4 +235,49 @@ TEST_F(PulseSpeech, ALongTextIsHeardWhileTheRestIsStillToBeSynthesisedAndStopEnd
         rec.kill();
         rec.waitForFinished(3000);
     }
+}
+
+TEST_F(PulseSpeech, AVoiceThatComesSlowerThanItPlaysIsHeardToTheEnd)
+{
+    // A synthesiser that falls behind (a busy machine): the device runs dry
+    // once it has taken the first half, and must pick the second up when it
+    // comes.
+    auto stream = std::make_shared<nb::SpeechStream>(nb::SpeechSynthesizer::StreamAheadBytes);
+    QByteArray tone(22050, '\0'); // half a second, loud
+    auto* t = reinterpret_cast<int16_t*>(tone.data());
+    for (int i = 0; i < tone.size() / 2; ++i)
+        t[i] = int16_t((i / 25) % 2 ? 8000 : -8000);
+    nb::SpeechStream::Word w;
+    w.length = 4;
+    stream->addWord(w);
+    ASSERT_TRUE(stream->pcm().write(tone.constData(), tone.size()));
+    std::atomic<bool> secondIn{false};
+    std::thread late([&] {
+        while (stream->pcm().taken() < tone.size() && !stream->cancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        nb::SpeechStream::Word v;
+        v.start = 5;
+        v.length = 4;
+        v.timeMs = 500;
+        stream->addWord(v);
+        stream->pcm().write(tone.constData(), tone.size());
+        stream->finishVoiced();
+        secondIn = true;
+    });
+    nb::SpeechPlayer player;
+    QList<int> words;
+    QObject::connect(&player, &nb::SpeechPlayer::word, [&](const nb::SpeechStream::Word& x) { words << x.index; });
+    bool finished = false;
+    QObject::connect(&player, &nb::SpeechPlayer::finished, [&] { finished = true; });
+    const int loud = loudWhile(tmp.filePath(QStringLiteral("late.raw")), [&] {
+        player.play(stream, true);
+        EXPECT_TRUE(player.usedAudio());
+        EXPECT_TRUE(waitFor([&] { return finished; }, 15000));
+    });
+    late.join();
+    EXPECT_TRUE(secondIn);
+    EXPECT_EQ(words, QList<int>({0, 1}));
+    EXPECT_GE(player.delivered(), 2 * tone.size()) << "the device took both halves";
+    EXPECT_GT(loud, 15000) << "both halves were heard";
 }

@@ -3,6 +3,7 @@
 #include "AgentFixture.h"
 
 #include "platform/agent/AgentOptions.h"
+#include "platform/agent/SpeechPlayer.h"
 #include "platform/agent/SpeechSynthesizer.h"
 #include "platform/agent/TextBound.h"
 #include "platform/agent/WordBalloon.h"
@@ -171,9 +172,18 @@ TEST_F(SilentSpeech, AVeryLongSentenceKeepsTheBalloonSmallAndStopEndsIt)
     EXPECT_LT(c.balloon()->height(), 300);
     QTest::qWait(300);
     EXPECT_GT(words.size(), 0);
+    // With nobody playing them the samples still go at speaking pace: the
+    // synthesiser keeps only its few seconds ahead.
+    const auto stream = c.player()->stream();
+    ASSERT_TRUE(stream);
+    EXPECT_FALSE(c.player()->usedAudio());
+    EXPECT_FALSE(stream->finished());
+    EXPECT_GT(stream->pcm().taken(), 0);
+    EXPECT_LE(stream->pcm().peakHeld(), nb::SpeechSynthesizer::StreamAheadBytes);
     c.Stop();
     EXPECT_FALSE(c.balloon()->isVisible());
     ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !c.synthesizing(); }, 3000)) << "the synthesiser stops with the voice";
 }
 
 TEST_F(SilentSpeech, AHugeTextIsCutBeforeItIsSynthesisedOrShown)

@@ -29,10 +29,11 @@ constexpr int kWalkMaxMs = 2500;
 
 QThreadPool& speechPool()
 {
-    // One thread: the speech library is process-wide.
+    // A thread for each character speaking at once (a stream keeps its
+    // thread while it plays); the library itself is taken in turns.
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
+        p->setMaxThreadCount(4);
         p->setExpiryTimeout(2000);
         return p;
     }();
@@ -86,7 +87,7 @@ DesktopCharacter::DesktopCharacter(QString characterID, const CharacterManifest&
     });
     m_moveTimer.setInterval(20);
     connect(&m_moveTimer, &QTimer::timeout, this, &DesktopCharacter::moveStep);
-    connect(&m_synth, &QFutureWatcherBase::finished, this, &DesktopCharacter::speechReady);
+    connect(m_player, &SpeechPlayer::started, this, &DesktopCharacter::speechReady);
     connect(m_player, &SpeechPlayer::word, this, &DesktopCharacter::speechWord);
     connect(m_player, &SpeechPlayer::finished, this, &DesktopCharacter::speechFinished);
 
@@ -490,7 +491,10 @@ void DesktopCharacter::startSpeech(const QString& text)
     m_speechText = text;
     nb::announceText(m_spokenText, text);
     const int32_t lang = m_languageID;
-    m_synth.setFuture(QtConcurrent::run(&speechPool(), [text, lang] { return SpeechSynthesizer::synthesize(text, lang); }));
+    // The voice plays while the rest is synthesised; stopping the player
+    // stops the synthesis.
+    auto stream = std::make_shared<SpeechStream>(SpeechSynthesizer::StreamAheadBytes);
+    m_synth = QtConcurrent::run(&speechPool(), [text, lang, stream] { SpeechSynthesizer::stream(text, lang, *stream); });
     Q_UNUSED(generation);
     const int a = m_manifest.find(m_manifest.stateAnimation(QStringLiteral("Speaking")));
     if (a >= 0) {
@@ -501,26 +505,20 @@ void DesktopCharacter::startSpeech(const QString& text)
     }
     m_mouth = m_manifest.mouths.isEmpty() ? -1 : 0;
     refresh();
+    m_player->play(stream, m_options.speechOutput());
 }
 
 void DesktopCharacter::speechReady()
 {
-    if (m_dead || !m_busy || m_current.kind != Request::SpeakIt || m_synth.future().isCanceled())
+    if (m_dead || !m_busy || m_current.kind != Request::SpeakIt)
         return;
-    const SpeechSynthesizer::Utterance u = m_synth.result();
-    // The player holds the samples from here; the finished future lets go.
-    m_synth.setFuture(QFuture<SpeechSynthesizer::Utterance>());
-    m_words = u.words;
     if (m_options.balloon())
         m_balloon->begin(m_speechText, m_options.balloonFont(), characterRect());
-    m_player->play(u, m_options.speechOutput());
 }
 
-void DesktopCharacter::speechWord(int index)
+void DesktopCharacter::speechWord(const SpeechStream::Word& w)
 {
-    if (index < 0 || index >= m_words.size())
-        return;
-    const auto& w = m_words[index];
+    const int index = w.index;
     m_balloon->reveal(w.start + w.length);
     if (!m_manifest.mouths.isEmpty()) {
         m_mouth = m_manifest.mouths.size() > 2 ? 1 + (index % 2) : int(m_manifest.mouths.size()) - 1;

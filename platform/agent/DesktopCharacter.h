@@ -6,7 +6,7 @@
 #include "platform/agent/SpeechSynthesizer.h"
 
 #include <QElapsedTimer>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPoint>
@@ -78,6 +78,9 @@ public:
     CharacterWindow* window() const { return m_window; }
     WordBalloon* balloon() const { return m_balloon; }
     FrameRenderer* renderer() const { return m_renderer.get(); }
+    SpeechPlayer* player() const { return m_player; }
+    // The synthesiser is still at work on the last sentence.
+    bool synthesizing() const { return m_synth.isRunning(); }
     QString currentAnimation() const;
     int queueLength() const { return int(m_queue.size()) + (m_busy ? 1 : 0); }
     int mouth() const { return m_mouth; }
@@ -137,7 +140,7 @@ private:
 
     void startSpeech(const QString& text);
     void speechReady();
-    void speechWord(int index);
+    void speechWord(const SpeechStream::Word& word);
     void speechFinished();
     void endSpeech();
 
@@ -189,10 +192,9 @@ private:
     int m_idleMin = 7000, m_idleMax = 15000;
 
     // Speech.
-    QFutureWatcher<SpeechSynthesizer::Utterance> m_synth;
+    QFuture<void> m_synth;
     int m_speechGeneration = 0;
     QString m_speechText;
-    QList<SpeechSynthesizer::Word> m_words;
     QTimer m_mouthTimer;
 
     // Walking.

@@ -4,32 +4,51 @@
 
 namespace nb {
 
-void PcmSource::start(const QByteArray& pcm, qint64 silenceBytes)
+void PcmSource::start(std::shared_ptr<PcmBuffer> pcm, qint64 silenceBytes)
 {
     finish();
-    m_pcm = pcm;
+    m_pcm = std::move(pcm);
     m_silence = qMax<qint64>(0, silenceBytes);
-    open(QIODevice::ReadOnly);
+    m_delivered = 0;
+    // Unbuffered: what the device took is what it asked for, and nothing
+    // waits in a read buffer when the voice is stopped.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 void PcmSource::finish()
 {
     if (isOpen())
         close();
-    m_pcm.clear();
+    m_pcm.reset();
     m_silence = 0;
+}
+
+bool PcmSource::atEnd() const
+{
+    return !m_pcm || (m_pcm->atEnd() && m_silence == 0);
+}
+
+qint64 PcmSource::bytesAvailable() const
+{
+    if (!m_pcm)
+        return QIODevice::bytesAvailable();
+    const qint64 held = m_pcm->held();
+    return held + (m_pcm->isClosed() ? m_silence : 0) + QIODevice::bytesAvailable();
 }
 
 qint64 PcmSource::readData(char* data, qint64 maxSize)
 {
-    const qint64 at = pos();
-    const qint64 n = qMin(maxSize, size() - at);
-    if (n <= 0)
+    if (!m_pcm || maxSize <= 0)
         return 0;
-    const qint64 fromPcm = qBound<qint64>(0, m_pcm.size() - at, n);
-    if (fromPcm > 0)
-        std::memcpy(data, m_pcm.constData() + at, size_t(fromPcm));
-    std::memset(data + fromPcm, 0, size_t(n - fromPcm));
+    // Only whole samples, so a split read never shifts the voice by a byte.
+    qint64 n = m_pcm->read(data, maxSize & ~qint64(1));
+    if (n < maxSize && m_pcm->atEnd() && m_silence > 0) {
+        const qint64 quiet = qMin(maxSize - n, m_silence);
+        std::memset(data + n, 0, size_t(quiet));
+        m_silence -= quiet;
+        n += quiet;
+    }
+    m_delivered += n;
     return n;
 }
 

@@ -3,6 +3,7 @@
 #include "AgentFixture.h"
 
 #include "platform/agent/AgentOptions.h"
+#include "platform/agent/SpeechPlayer.h"
 #include "platform/agent/SpeechSynthesizer.h"
 #include "platform/agent/TextBound.h"
 #include "platform/agent/WordBalloon.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QMenu>
 #include <QScreen>
 
 using namespace nbtest;
@@ -171,9 +173,18 @@ TEST_F(SilentSpeech, AVeryLongSentenceKeepsTheBalloonSmallAndStopEndsIt)
     EXPECT_LT(c.balloon()->height(), 300);
     QTest::qWait(300);
     EXPECT_GT(words.size(), 0);
+    // With nobody playing them the samples still go at speaking pace: the
+    // synthesiser keeps only its few seconds ahead.
+    const auto stream = c.player()->stream();
+    ASSERT_TRUE(stream);
+    EXPECT_FALSE(c.player()->usedAudio());
+    EXPECT_FALSE(stream->finished());
+    EXPECT_GT(stream->pcm().taken(), 0);
+    EXPECT_LE(stream->pcm().peakHeld(), nb::SpeechSynthesizer::StreamAheadBytes);
     c.Stop();
     EXPECT_FALSE(c.balloon()->isVisible());
     ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !c.synthesizing(); }, 3000)) << "the synthesiser stops with the voice";
 }
 
 TEST_F(SilentSpeech, AHugeTextIsCutBeforeItIsSynthesisedOrShown)
@@ -189,3 +200,39 @@ TEST_F(SilentSpeech, AHugeTextIsCutBeforeItIsSynthesisedOrShown)
     c.Stop();
     ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }));
 }
+
+// Whatever ends a long sentence while the synthesiser waits on its full
+// buffer also ends the synthesis: the user hiding the character from its
+// menu, or unloading it as the program does on its way out.
+class EndingSpeech : public SilentSpeech, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(EndingSpeech, TheSynthesiserWaitingOnAFullBufferLetsGo)
+{
+    auto& c = shown();
+    c.Speak(QStringLiteral("word ").repeated(400));
+    ASSERT_TRUE(waitFor([&] { return c.player()->stream() != nullptr; }, 5000));
+    std::shared_ptr<const nb::SpeechStream> stream = c.player()->stream();
+    ASSERT_TRUE(waitFor([&] { return stream->pcm().held() >= stream->pcm().limit() / 2; }, 5000)) << "ahead by its buffer";
+    ASSERT_FALSE(stream->finished());
+    const QString how = QString::fromLatin1(GetParam());
+    if (how == u"hide") {
+        std::unique_ptr<QMenu> menu(c.createMenu());
+        QAction* hide = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Hide")
+                hide = a;
+        ASSERT_TRUE(hide);
+        hide->trigger();
+        ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("Hide Genie %1").arg(nb::AgentControl::UserHid)); }, 5000));
+    } else {
+        agent->Characters().Unload(QStringLiteral("Genie"));
+    }
+    EXPECT_TRUE(stream->cancelled());
+    // The synthesiser's own share of the stream goes when it returns.
+    EXPECT_TRUE(waitFor([&] { return stream.use_count() == 1; }, 3000)) << "the synthesiser returned";
+    EXPECT_FALSE(stream->finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speech, EndingSpeech, ::testing::Values("hide", "unload"));

@@ -13,7 +13,7 @@ namespace nb {
 // the keyring was away still opens. Keys are looked up once and cached.
 class DataProtection {
 public:
-    static constexpr int KeySize = 32;
+    static constexpr int KeySize = SecretKeyStore::KeySize;
 
     // `keyring` may be null (no keyring); `keyFile` is the fallback.
     DataProtection(std::unique_ptr<SecretKeyStore> keyring, std::unique_ptr<SecretKeyStore> keyFile);

@@ -1,5 +1,4 @@
 #include "platform/protection/KeyFileStore.h"
-#include "platform/protection/DataProtection.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +18,8 @@ SecretKeyStore::Lookup KeyFileStore::read()
         return {Status::NotFound, {}};
     if (!f.open(QIODevice::ReadOnly))
         return {Status::Unavailable, {}};
-    const QByteArray key = f.read(DataProtection::KeySize + 1);
-    if (key.size() != DataProtection::KeySize)
+    const QByteArray key = f.read(KeySize + 1);
+    if (key.size() != KeySize)
         return {Status::NotFound, {}};
     return {Status::Found, key};
 }

@@ -6,6 +6,9 @@ namespace nb {
 // Where the per-user protection key is kept.
 class SecretKeyStore {
 public:
+    // Bytes of the key (AES-256); a stored key of any other length is not one.
+    static constexpr int KeySize = 32;
+
     enum class Status { Found, NotFound, Unavailable };
     struct Lookup {
         Status status = Status::Unavailable;

@@ -1,4 +1,4 @@
-#include "app/core/Program.h"
+#include "app/program/Program.h"
 
 #include <QApplication>
 

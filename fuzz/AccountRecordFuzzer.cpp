@@ -1,6 +1,6 @@
 // One stored account record; an account read is joined and read again and
 // must come back the same.
-#include "app/core/AccountRecord.h"
+#include "app/settings/AccountRecord.h"
 #include "fuzz/FuzzSupport.h"
 #include <cstdlib>
 

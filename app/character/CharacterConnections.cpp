@@ -3,15 +3,15 @@
 #include "app/character/ProgramCharacter.h"
 #include "app/character/SillyActions.h"
 #include "app/character/SillyMode.h"
-#include "app/character/frmCharSetup.h"
-#include "app/core/LoadedForms.h"
-#include "app/core/ProgramState.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/character/AnimationSetupWindow.h"
+#include "app/program/ProgramWindows.h"
+#include "app/program/ProgramState.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 
 #include <QTimer>
 
-CharacterConnections::CharacterConnections(ProgramState& state, LoadedForms& forms, ProgramCharacter& character)
+CharacterConnections::CharacterConnections(ProgramState& state, ProgramWindows& forms, ProgramCharacter& character)
     : Windows(state, forms)
     , m_state(state)
     , m_forms(forms)
@@ -26,23 +26,23 @@ void CharacterConnections::wireCharacter()
     c.ShowLastQuote = [this] { Windows.ShowLastQuote(); };
     c.ShowQuoteList = [this] { Windows.ShowQuoteList(); };
     c.LoadAnimations = [this] {
-        frmCharSetup& w = Windows.CharSetup();
+        AnimationSetupWindow& w = Windows.AnimationSetup();
         w.LoadAnimations();
         for (int i = 0; i < 7; ++i)
-            w.setListText(i, frmCharSetup::DefaultNames[i]);
+            w.setListText(i, AnimationSetupWindow::DefaultNames[i]);
     };
 }
 
-void CharacterConnections::wireMain(frmMain& form)
+void CharacterConnections::wireMain(SettingsWindow& form)
 {
-    QObject::connect(form.tmrRandom, &QTimer::timeout, &form, [this] { m_quoteTimer.tmrRandom_Timer(); });
-    QObject::connect(form.tmrSilly, &QTimer::timeout, &form, [this] { SillyMode::tmrSilly_Timer(m_forms); });
-    form.SetupCharacter = [this] { Windows.ShowCharSetup(); };
+    QObject::connect(form.quoteTimer, &QTimer::timeout, &form, [this] { m_quoteTimer.onQuoteTimerTimeout(); });
+    QObject::connect(form.sillyTimer, &QTimer::timeout, &form, [this] { SillyMode::onSillyTimerTimeout(m_forms); });
+    form.SetupCharacter = [this] { Windows.ShowAnimationSetup(); };
 }
 
-void CharacterConnections::wireDummy(frmDummy& form)
+void CharacterConnections::wireDummy(TrayWindow& form)
 {
-    frmDummy::TrayMenuCalls& c = form.Calls;
+    TrayWindow::TrayMenuCalls& c = form.Calls;
     c.ShowSpeak = [this] { Windows.ShowSpeak(); };
     c.ShowLastQuote = [this] { Windows.ShowLastQuote(); };
     c.ShowQuoteList = [this] { Windows.ShowQuoteList(); };

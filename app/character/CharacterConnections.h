@@ -1,33 +1,33 @@
 #pragma once
-#include "app/character/CharacterForms.h"
+#include "app/character/CharacterWindows.h"
 #include "app/character/QuoteTimer.h"
 #include "app/character/RandomDraw.h"
 
 class ProgramCharacter;
-class LoadedForms;
+class ProgramWindows;
 class ProgramState;
-class frmDummy;
-class frmMain;
+class TrayWindow;
+class SettingsWindow;
 
 // Connects the character's windows, the quote timer and silly mode to the
-// settings window (tmrRandom, tmrSilly, "Character &Setup"), the tray menu
+// settings window (quoteTimer, sillyTimer, "Character &Setup"), the tray menu
 // and the character's events. Made once by the program, beside the character.
 class CharacterConnections {
 public:
-    CharacterConnections(ProgramState& state, LoadedForms& forms, ProgramCharacter& character);
+    CharacterConnections(ProgramState& state, ProgramWindows& forms, ProgramCharacter& character);
 
     void wireCharacter();
-    void wireMain(frmMain& form);
-    void wireDummy(frmDummy& form);
+    void wireMain(SettingsWindow& form);
+    void wireDummy(TrayWindow& form);
 
     // Silly mode switched off from the tray menu, after its mark has gone.
     void StopSillyMode();
 
-    CharacterForms Windows;
+    CharacterWindows Windows;
 
 private:
     ProgramState& m_state;
-    LoadedForms& m_forms;
+    ProgramWindows& m_forms;
     ProgramCharacter& m_character;
     RandomDraw m_random;
     QuoteTimer m_quoteTimer;

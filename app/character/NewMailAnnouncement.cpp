@@ -1,7 +1,7 @@
 #include "app/character/NewMailAnnouncement.h"
 
-#include "app/core/KnownIds.h"
-#include "app/core/ProgramState.h"
+#include "app/mail/KnownMessageIds.h"
+#include "app/program/ProgramState.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/agent/TextBound.h"
 #include "runtime/forms/MsgBox.h"
@@ -11,7 +11,7 @@ NewMailAnnouncement::NewMailAnnouncement(ProgramState& state)
 {
 }
 
-QString NewMailAnnouncement::DetailSentence(const ProgramState& state, int n, const clsNewMail& mail)
+QString NewMailAnnouncement::DetailSentence(const ProgramState& state, int n, const NewMessage& mail)
 {
     return state.Speech[6] + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + state.Speech[7] +
            QLatin1Char(' ') + nb::TextBound::cut(mail.From, nb::TextBound::FieldLength) + QStringLiteral(", ") +
@@ -39,14 +39,14 @@ void NewMailAnnouncement::AnnounceNewMessages()
         if (m_state.NewMessages.Count() < 1)
             return;
         int unannounced = 0;
-        for (const clsNewMail& m : m_state.NewMessages)
-            if (!KnownIds::IsKnown(m_state, m.ID))
+        for (const NewMessage& m : m_state.NewMessages)
+            if (!KnownMessageIds::IsKnown(m_state, m.ID))
                 ++unannounced;
         if (unannounced > 0)
             c->Play(m_state.roleAnimation(2));
         int n = 1;
-        for (const clsNewMail& m : m_state.NewMessages) {
-            if (KnownIds::IsKnown(m_state, m.ID))
+        for (const NewMessage& m : m_state.NewMessages) {
+            if (KnownMessageIds::IsKnown(m_state, m.ID))
                 continue;
             c->Speak(DetailSentence(m_state, n, m));
             ++n;

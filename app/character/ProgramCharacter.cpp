@@ -2,10 +2,10 @@
 
 #include "runtime/forms/IgnoreErrors.h"
 #include "app/character/SillyMode.h"
-#include "app/core/LoadedForms.h"
-#include "app/core/ProgramState.h"
-#include "app/core/frmMain.h"
-#include "app/core/mCmnDlg.h"
+#include "app/program/ProgramWindows.h"
+#include "app/program/ProgramState.h"
+#include "app/windows/SettingsWindow.h"
+#include "app/shell/FileChooser.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/agent/AgentControl.h"
 #include "platform/agent/AgentError.h"
@@ -43,7 +43,7 @@ const CommandSpec Commands[] = {
 
 } // namespace
 
-ProgramCharacter::ProgramCharacter(ProgramState& state, LoadedForms& forms, QObject* parent)
+ProgramCharacter::ProgramCharacter(ProgramState& state, ProgramWindows& forms, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_forms(forms)
@@ -59,11 +59,11 @@ void ProgramCharacter::connectControl(nb::AgentControl* control)
     if (m_connected)
         disconnect(m_connected, nullptr, this, nullptr);
     m_connected = control;
-    connect(control, &nb::AgentControl::Command, this, &ProgramCharacter::Agent_Command);
-    connect(control, &nb::AgentControl::DblClick, this, [this] { Agent_DblClick(); });
+    connect(control, &nb::AgentControl::Command, this, &ProgramCharacter::onCharacterCommand);
+    connect(control, &nb::AgentControl::DblClick, this, [this] { onCharacterDoubleClick(); });
     connect(control, &nb::AgentControl::DefaultCharacterChange, this, [this] { Agent_DefaultCharacterChange(); });
     connect(control, &nb::AgentControl::DragComplete, this, [this] { Agent_DragComplete(); });
-    connect(control, &nb::AgentControl::Hide, this, [this] { Agent_Hide(); });
+    connect(control, &nb::AgentControl::Hide, this, [this] { onCharacterHide(); });
     connect(control, &nb::AgentControl::IdleStart, this, [this] { Agent_IdleStart(); });
 }
 
@@ -85,8 +85,8 @@ void ProgramCharacter::LoadAgentCharacter()
         m_state.Character = &c;
         c.setLanguageID(1033);
         m_state.CharacterLoaded = true;
-        m_state.CharWidth = c.Width();
-        m_state.CharHeight = c.Height();
+        m_state.CharacterWidth = c.Width();
+        m_state.CharacterHeight = c.Height();
         for (const CommandSpec& s : Commands) {
             nb::AgentCommand& cmd =
                 c.Commands().Add(QString::fromLatin1(s.name), QString::fromLatin1(s.caption),
@@ -94,8 +94,8 @@ void ProgramCharacter::LoadAgentCharacter()
             cmd.setVoiceCaption(QString::fromLatin1(s.voiceCaption));
             cmd.setVoice(QString::fromLatin1(s.voice));
         }
-        if (frmMain* main = m_forms.Main())
-            main->lblCharname->setText(c.Name().toUpper());
+        if (SettingsWindow* main = m_forms.Main())
+            main->characterNameLabel->setText(c.Name().toUpper());
         RebuildCharAnimations();
         MoveCharacterToSavedPosition();
     } catch (...) {
@@ -136,15 +136,15 @@ void ProgramCharacter::MoveCharacterToSavedPosition()
     if (!screen)
         return;
     const QRect s = screen->geometry();
-    const int x = m_state.CharXpos;
-    const int y = m_state.CharYpos;
+    const int x = m_state.CharacterX;
+    const int y = m_state.CharacterY;
     if (x > 0 && x <= s.width() && y > 0 && y <= s.height()) {
         attempt([&] { c->Stop(); });
-        attempt([&] { c->MoveTo(m_state.CharXpos, m_state.CharYpos); });
+        attempt([&] { c->MoveTo(m_state.CharacterX, m_state.CharacterY); });
     }
 }
 
-void ProgramCharacter::Agent_Command(const nb::AgentUserInput& UserInput)
+void ProgramCharacter::onCharacterCommand(const nb::AgentUserInput& UserInput)
 {
     const QString name = UserInput.Name;
     const QString voice = UserInput.Voice;
@@ -158,12 +158,12 @@ void ProgramCharacter::Agent_Command(const nb::AgentUserInput& UserInput)
         attempt([this] { call(calls.ShowQuoteList); });
     if (name == QLatin1String("Launch"))
         attempt([this] {
-            if (frmMain* main = m_forms.Main())
-                mCmnDlg::LaunchMailProgram(*main);
+            if (SettingsWindow* main = m_forms.Main())
+                FileChooser::LaunchMailProgram(*main);
         });
     if (voice == QLatin1String("setup nimbrelle") || name == QLatin1String("Setup"))
         attempt([this] {
-            if (frmMain* main = m_forms.Main()) {
+            if (SettingsWindow* main = m_forms.Main()) {
                 main->showNormal();
                 main->show();
                 main->raise();
@@ -172,7 +172,7 @@ void ProgramCharacter::Agent_Command(const nb::AgentUserInput& UserInput)
         });
 }
 
-void ProgramCharacter::Agent_DblClick()
+void ProgramCharacter::onCharacterDoubleClick()
 {
     attempt([this] {
         if (nb::AgentControl* agent = m_forms.Agent())
@@ -187,8 +187,8 @@ void ProgramCharacter::Agent_DefaultCharacterChange()
     // The character became another one in place: the Character page names it now.
     attempt([this] {
         if (m_state.CharacterLoaded && m_state.Character)
-            if (frmMain* main = m_forms.Main())
-                main->lblCharname->setText(m_state.Character->Name().toUpper());
+            if (SettingsWindow* main = m_forms.Main())
+                main->characterNameLabel->setText(m_state.Character->Name().toUpper());
     });
 }
 
@@ -196,11 +196,11 @@ void ProgramCharacter::Agent_DragComplete()
 {
     if (!m_state.Character)
         return;
-    attempt([this] { m_state.CharXpos = m_state.Character->Left(); });
-    attempt([this] { m_state.CharYpos = m_state.Character->Top(); });
+    attempt([this] { m_state.CharacterX = m_state.Character->Left(); });
+    attempt([this] { m_state.CharacterY = m_state.Character->Top(); });
 }
 
-void ProgramCharacter::Agent_Hide()
+void ProgramCharacter::onCharacterHide()
 {
     m_state.CharacterIdle = true;
     attempt([this] { SillyMode::EndSillyMode(m_forms); });

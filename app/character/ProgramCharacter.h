@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-class LoadedForms;
+class ProgramWindows;
 class ProgramState;
 namespace nb {
 class AgentControl;
@@ -25,29 +25,29 @@ public:
         std::function<void()> CheckMail;
         std::function<void()> ExitProgram;
         std::function<void()> FinishExit;    // the exit's finishing steps, from the unload of the character
-        std::function<void()> ShowHelp;      // frmHelp, modal
-        std::function<void()> ShowLastQuote; // frmLastQuote, without waiting
-        std::function<void()> ShowQuoteList; // frmQuoteList, without waiting
-        // frmCharSetup's LoadAnimations and its seven default role names.
+        std::function<void()> ShowHelp;      // HelpWindow, modal
+        std::function<void()> ShowLastQuote; // LastQuoteWindow, without waiting
+        std::function<void()> ShowQuoteList; // QuoteListWindow, without waiting
+        // AnimationSetupWindow's LoadAnimations and its seven default role names.
         std::function<void()> LoadAnimations;
     };
 
-    ProgramCharacter(ProgramState& state, LoadedForms& forms, QObject* parent = nullptr);
+    ProgramCharacter(ProgramState& state, ProgramWindows& forms, QObject* parent = nullptr);
     ~ProgramCharacter() override;
 
     // Any failure shows "It seems MS-Agent is not installed on this system!",
     // the help window and "The program will now exit!", then exits.
     void LoadAgentCharacter();
-    // To CharXpos, CharYpos when both lie on the screen.
+    // To CharacterX, CharacterY when both lie on the screen.
     void MoveCharacterToSavedPosition();
     // CharAnimations afresh from the character's animation names.
     void RebuildCharAnimations();
 
-    void Agent_Command(const nb::AgentUserInput& UserInput);
-    void Agent_DblClick();
+    void onCharacterCommand(const nb::AgentUserInput& UserInput);
+    void onCharacterDoubleClick();
     void Agent_DefaultCharacterChange();
     void Agent_DragComplete();
-    void Agent_Hide();
+    void onCharacterHide();
     void Agent_IdleStart();
 
     Calls calls;
@@ -57,6 +57,6 @@ private:
     void loadFailed();
 
     ProgramState& m_state;
-    LoadedForms& m_forms;
+    ProgramWindows& m_forms;
     QPointer<nb::AgentControl> m_connected;
 };

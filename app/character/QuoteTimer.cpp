@@ -3,7 +3,7 @@
 #include "runtime/forms/IgnoreErrors.h"
 #include "app/character/Quotes.h"
 #include "app/character/RandomDraw.h"
-#include "app/core/ProgramState.h"
+#include "app/program/ProgramState.h"
 #include "platform/agent/AgentCharacter.h"
 #include "runtime/forms/DoEvents.h"
 
@@ -20,19 +20,19 @@ QuoteTimer::QuoteTimer(ProgramState& state, RandomDraw& random)
 void QuoteTimer::RestartSchedule(ProgramState& state, RandomDraw& random)
 {
     random.Randomize();
-    state.WisdomCounter = 0;
-    const float product = static_cast<float>(random.Rnd()) * static_cast<float>(state.WisdomInterval);
-    state.WisdomTarget = static_cast<int16_t>(std::floor(product));
-    if (state.WisdomInterval > 0 && state.WisdomTarget >= state.WisdomInterval)
-        state.WisdomTarget = static_cast<int16_t>(state.WisdomInterval - 1);
+    state.QuoteMinutesCounted = 0;
+    const float product = static_cast<float>(random.Rnd()) * static_cast<float>(state.QuoteIntervalMinutes);
+    state.QuoteTargetMinutes = static_cast<int16_t>(std::floor(product));
+    if (state.QuoteIntervalMinutes > 0 && state.QuoteTargetMinutes >= state.QuoteIntervalMinutes)
+        state.QuoteTargetMinutes = static_cast<int16_t>(state.QuoteIntervalMinutes - 1);
 }
 
-void QuoteTimer::tmrRandom_Timer()
+void QuoteTimer::onQuoteTimerTimeout()
 {
     if (m_speaking)
         return;
-    if (m_state.WisdomCounter != m_state.WisdomTarget) {
-        ++m_state.WisdomCounter;
+    if (m_state.QuoteMinutesCounted != m_state.QuoteTargetMinutes) {
+        ++m_state.QuoteMinutesCounted;
         return;
     }
     if (m_state.CharacterLoaded && m_state.Character) {

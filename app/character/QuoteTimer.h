@@ -3,14 +3,14 @@
 class ProgramState;
 class RandomDraw;
 
-// tmrRandom's minute tick: counts towards WisdomTarget and, when the quote is
+// quoteTimer's minute tick: counts towards QuoteTargetMinutes and, when the quote is
 // due, lets the character speak a random quote and waits until it is done.
 class QuoteTimer {
 public:
     QuoteTimer(ProgramState& state, RandomDraw& random);
 
-    void tmrRandom_Timer();
-    // WisdomCounter 0 and a new WisdomTarget below WisdomInterval.
+    void onQuoteTimerTimeout();
+    // QuoteMinutesCounted 0 and a new QuoteTargetMinutes below QuoteIntervalMinutes.
     static void RestartSchedule(ProgramState& state, RandomDraw& random);
 
 private:

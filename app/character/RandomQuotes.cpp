@@ -1,7 +1,7 @@
 #include "app/character/RandomQuotes.h"
 
 #include "app/character/Quotes.h"
-#include "app/core/ProgramState.h"
+#include "app/program/ProgramState.h"
 
 void RandomQuotes::LoadQuoteIndex(ProgramState& state)
 {

@@ -3,7 +3,7 @@
 #include "runtime/forms/IgnoreErrors.h"
 #include "app/character/Quotes.h"
 #include "app/character/RandomDraw.h"
-#include "app/core/ProgramState.h"
+#include "app/program/ProgramState.h"
 #include "platform/agent/AgentCharacter.h"
 #include "runtime/forms/DoEvents.h"
 
@@ -43,8 +43,8 @@ void SillyActions::StopSillyMode()
     if (!m_state.CharacterLoaded || !m_state.Character)
         return;
     nb::AgentCharacter* c = m_state.Character;
-    attempt([&] { c->setWidth(m_state.CharWidth); });
-    attempt([&] { c->setHeight(m_state.CharHeight); });
+    attempt([&] { c->setWidth(m_state.CharacterWidth); });
+    attempt([&] { c->setHeight(m_state.CharacterHeight); });
     attempt([&] {
         if (m_moveToSavedPosition)
             m_moveToSavedPosition();
@@ -67,7 +67,7 @@ SillyActions::Action SillyActions::actionFor(int r, int U)
     return Action::Nothing;
 }
 
-void SillyActions::tmrSilly_Timer()
+void SillyActions::onSillyTimerTimeout()
 {
     // A silly quote is still being spoken.
     if (m_state.SillyBusy)
@@ -120,8 +120,8 @@ void SillyActions::resize()
     m_random.Randomize();
     const bool grow = static_cast<int>(std::floor(m_random.Rnd() * 2)) + 1 == 1;
     const int k = static_cast<int>(std::floor(m_random.Rnd() * 200));
-    const int halfWidth = m_state.CharWidth / 2;
-    const int halfHeight = m_state.CharHeight / 2;
+    const int halfWidth = m_state.CharacterWidth / 2;
+    const int halfHeight = m_state.CharacterHeight / 2;
     for (int step = 0; step < k + 2; ++step) {
         if (grow) {
             // Growth stops at the largest size the 16-bit sizes hold.

@@ -5,7 +5,7 @@ class ProgramState;
 class RandomDraw;
 
 // What silly mode does with the character: switched on, it shows it; every
-// tick of tmrSilly stops it and then plays one of its animations, walks it
+// tick of sillyTimer stops it and then plays one of its animations, walks it
 // somewhere, grows or shrinks it, has it read a quote or does nothing, by a
 // random draw; switched off from the tray, it puts the character back.
 class SillyActions {
@@ -13,12 +13,12 @@ public:
     // `moveToSavedPosition`: the character's MoveCharacterToSavedPosition.
     SillyActions(ProgramState& state, RandomDraw& random, std::function<void()> moveToSavedPosition = {});
 
-    // False when there is no character: tmrSilly then stays off.
+    // False when there is no character: sillyTimer then stays off.
     bool StartSillyMode();
-    // After the tray item's mark and tmrSilly are off: the size of load, the
+    // After the tray item's mark and sillyTimer are off: the size of load, the
     // saved position, Stop, and Hide when it was hidden before.
     void StopSillyMode();
-    void tmrSilly_Timer();
+    void onSillyTimerTimeout();
 
     // The draw's ranges, for U = the upper bound of CharAnimations.
     enum class Action { Nothing, Animation, Move, Resize, Quote };

@@ -2,34 +2,34 @@
 
 #include "app/character/RandomDraw.h"
 #include "app/character/SillyActions.h"
-#include "app/core/LoadedForms.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/program/ProgramWindows.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 
 #include <QAction>
 #include <QTimer>
 
-void SillyMode::EndSillyMode(LoadedForms& forms)
+void SillyMode::EndSillyMode(ProgramWindows& forms)
 {
-    if (frmDummy* tray = forms.Dummy())
-        tray->mnuSilly->setChecked(false);
-    if (frmMain* main = forms.Main())
-        setTimerEnabled(main->tmrSilly, false);
+    if (TrayWindow* tray = forms.Dummy())
+        tray->sillyModeAction->setChecked(false);
+    if (SettingsWindow* main = forms.Main())
+        setTimerEnabled(main->sillyTimer, false);
 }
 
-void SillyMode::StartSillyMode(LoadedForms& forms)
+void SillyMode::StartSillyMode(ProgramWindows& forms)
 {
-    if (frmMain* main = forms.Main()) {
+    if (SettingsWindow* main = forms.Main()) {
         RandomDraw random;
         if (SillyActions(main->State, random).StartSillyMode())
-            setTimerEnabled(main->tmrSilly, true);
+            setTimerEnabled(main->sillyTimer, true);
     }
 }
 
-void SillyMode::tmrSilly_Timer(LoadedForms& forms)
+void SillyMode::onSillyTimerTimeout(ProgramWindows& forms)
 {
-    if (frmMain* main = forms.Main()) {
+    if (SettingsWindow* main = forms.Main()) {
         RandomDraw random;
-        SillyActions(main->State, random).tmrSilly_Timer();
+        SillyActions(main->State, random).onSillyTimerTimeout();
     }
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-class LoadedForms;
+class ProgramWindows;
 
 // Silly mode: the character playing, moving, resizing and quoting at random.
 // What it does with the character is in SillyActions.
 class SillyMode {
 public:
-    // Unchecks the tray menu's silly-mode item and stops frmMain's tmrSilly.
-    static void EndSillyMode(LoadedForms& forms);
-    // Switched on from the tray menu: the character shown, tmrSilly on (only
-    // with a loaded character). The tick of tmrSilly.
-    static void StartSillyMode(LoadedForms& forms);
-    static void tmrSilly_Timer(LoadedForms& forms);
+    // Unchecks the tray menu's silly-mode item and stops SettingsWindow's sillyTimer.
+    static void EndSillyMode(ProgramWindows& forms);
+    // Switched on from the tray menu: the character shown, sillyTimer on (only
+    // with a loaded character). The tick of sillyTimer.
+    static void StartSillyMode(ProgramWindows& forms);
+    static void onSillyTimerTimeout(ProgramWindows& forms);
 };

@@ -1,6 +1,6 @@
 #include "app/character/WindowPosition.h"
 
-#include "app/core/modReg.h"
+#include "app/settings/ProgramSettings.h"
 #include "runtime/values/NumberText.h"
 #include "runtime/values/Twips.h"
 
@@ -15,7 +15,7 @@ const QString Setup = QStringLiteral("Setup");
 
 int readTwips(const QString& key, int def)
 {
-    const auto v = nb::NumberText::parse(modReg::ReadSetting(Setup, key, QString::number(def)));
+    const auto v = nb::NumberText::parse(ProgramSettings::ReadSetting(Setup, key, QString::number(def)));
     if (!v || !std::isfinite(*v) || std::fabs(*v) > 1.0e7)
         return def;
     return static_cast<int>(std::nearbyint(*v));
@@ -44,6 +44,6 @@ void WindowPosition::apply(QWidget* window, const QString& leftKey, const QStrin
 void WindowPosition::store(const QWidget* window, const QString& leftKey, const QString& topKey)
 {
     const QPoint p = window->pos();
-    modReg::WriteSetting(Setup, leftKey, QString::number(std::lround(nb::Twips::fromPixelsX(p.x()))));
-    modReg::WriteSetting(Setup, topKey, QString::number(std::lround(nb::Twips::fromPixelsY(p.y()))));
+    ProgramSettings::WriteSetting(Setup, leftKey, QString::number(std::lround(nb::Twips::fromPixelsX(p.x()))));
+    ProgramSettings::WriteSetting(Setup, topKey, QString::number(std::lround(nb::Twips::fromPixelsY(p.y()))));
 }

@@ -2,8 +2,8 @@
 
 #include "app/clocksync/TimeProtocolReply.h"
 #include "app/clocksync/TimeServerFile.h"
-#include "app/core/ProgramState.h"
-#include "app/core/frmMain.h"
+#include "app/program/ProgramState.h"
+#include "app/windows/SettingsWindow.h"
 #include "platform/clock/NetTimeCommand.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/shell/SystemVersion.h"
@@ -29,30 +29,30 @@ Q_LOGGING_CATEGORY(lcTimeSync, "nimbrelle.timesync")
 
 const QString ReplyTimerName = QStringLiteral("tmrTimeReply");
 
-QTimer* replyTimer(frmMain& form)
+QTimer* replyTimer(SettingsWindow& form)
 {
-    return form.wsTimeSync ? form.wsTimeSync->findChild<QTimer*>(ReplyTimerName) : nullptr;
+    return form.timeConnection ? form.timeConnection->findChild<QTimer*>(ReplyTimerName) : nullptr;
 }
 
-void stopReplyTimer(frmMain& form)
+void stopReplyTimer(SettingsWindow& form)
 {
     if (QTimer* t = replyTimer(form))
         t->stop();
 }
 
-void closeRequest(frmMain& form)
+void closeRequest(SettingsWindow& form)
 {
     stopReplyTimer(form);
-    form.wsTimeSync->Close();
+    form.timeConnection->Close();
 }
 
 // The NT method's one failure message; the log gets the line a failed
 // Internet request leaves there, too.
-void reportNtFailure(frmMain& form, const QString& description, const QString& detail = QString())
+void reportNtFailure(SettingsWindow& form, const QString& description, const QString& detail = QString())
 {
-    qCWarning(lcTimeSync).noquote() << "time sync with" << form.txtTimeServer->text() << "failed:"
+    qCWarning(lcTimeSync).noquote() << "time sync with" << form.ntServerEdit->text() << "failed:"
                                     << (detail.isEmpty() ? description : detail);
-    nb::MsgBox::show(QStringLiteral("TimeSync with ") + form.txtTimeServer->text() + QStringLiteral(" failed! [")
+    nb::MsgBox::show(QStringLiteral("TimeSync with ") + form.ntServerEdit->text() + QStringLiteral(" failed! [")
                          + description + QStringLiteral("]"),
                      nb::MsgBox::OkOnly | nb::MsgBox::Exclamation);
 }
@@ -75,7 +75,7 @@ std::optional<QDateTime> localInstant(const nb::SystemClock& clock, const QDate*
 // Sets the server's local date, then its time of day; a failure of either
 // step is reported. The clock may answer later (a password prompt): the
 // window may be gone by then.
-void setLocalDateThenTime(frmMain& form, const QDateTime& t)
+void setLocalDateThenTime(SettingsWindow& form, const QDateTime& t)
 {
     const QDate date = t.date();
     const QTime time(t.time().hour(), t.time().minute(), t.time().second());
@@ -85,7 +85,7 @@ void setLocalDateThenTime(frmMain& form, const QDateTime& t)
         reportNtFailure(form, error);
         return;
     }
-    const QPointer<frmMain> window(&form);
+    const QPointer<SettingsWindow> window(&form);
     form.Clock->setUtc(*dateStep, [window, time](bool ok, const QString& why) {
         if (!window)
             return;
@@ -109,7 +109,7 @@ void setLocalDateThenTime(frmMain& form, const QDateTime& t)
 // Samba's `net` reads the server's clock in UTC; the program's clock layer
 // sets it, so a normal user's request goes through timedated and a refusal
 // is reported.
-void setFromServerUtc(frmMain& form, const QString& server)
+void setFromServerUtc(SettingsWindow& form, const QString& server)
 {
     QString why;
     const auto utc = nb::NetTimeCommand::remoteUtc(server, &why);
@@ -117,7 +117,7 @@ void setFromServerUtc(frmMain& form, const QString& server)
         reportNtFailure(form, QStringLiteral("cannot get remote TOD"), why);
         return;
     }
-    const QPointer<frmMain> window(&form);
+    const QPointer<SettingsWindow> window(&form);
     form.Clock->setUtc(*utc, [window](bool ok, const QString& why) {
         if (window && !ok)
             reportNtFailure(*window, why);
@@ -126,48 +126,48 @@ void setFromServerUtc(frmMain& form, const QString& server)
 
 } // namespace
 
-void Attach(frmMain& form)
+void Attach(SettingsWindow& form)
 {
     form.SyncNow = [&form] { SyncTime(form); };
-    QObject::connect(form.tmrTimeSync, &QTimer::timeout, &form, [&form] { tmrTimeSync_Timer(form); });
-    if (!form.wsTimeSync)
+    QObject::connect(form.timeSyncTimer, &QTimer::timeout, &form, [&form] { onTimeSyncTimerTimeout(form); });
+    if (!form.timeConnection)
         return;
-    auto* timeout = new QTimer(form.wsTimeSync);
+    auto* timeout = new QTimer(form.timeConnection);
     timeout->setObjectName(ReplyTimerName);
     timeout->setSingleShot(true);
     timeout->setInterval(ReplyTimeoutMs);
     // A server that never closes: drop the request, set nothing, say nothing.
     QObject::connect(timeout, &QTimer::timeout, &form, [&form] {
-        if (form.wsTimeSync->State() != nb::Winsock::sckClosed)
-            form.wsTimeSync->Close();
+        if (form.timeConnection->State() != nb::Winsock::sckClosed)
+            form.timeConnection->Close();
     });
-    QObject::connect(form.wsTimeSync, &nb::Winsock::DataArrival, &form,
-                     [&form](int32_t bytes) { wsTimeSync_DataArrival(form, bytes); });
-    QObject::connect(form.wsTimeSync, &nb::Winsock::CloseEvent, &form, [&form] { wsTimeSync_Close(form); });
-    QObject::connect(form.wsTimeSync, &nb::Winsock::Error, &form,
+    QObject::connect(form.timeConnection, &nb::Winsock::DataArrival, &form,
+                     [&form](int32_t bytes) { onTimeConnectionDataArrived(form, bytes); });
+    QObject::connect(form.timeConnection, &nb::Winsock::CloseEvent, &form, [&form] { onTimeConnectionClosed(form); });
+    QObject::connect(form.timeConnection, &nb::Winsock::Error, &form,
                      [&form](int16_t number, const QString&, int32_t, const QString&, const QString&, int32_t,
-                             bool*) { wsTimeSync_Error(form, number); });
+                             bool*) { onTimeConnectionError(form, number); });
 }
 
-void tmrTimeSync_Timer(frmMain& form)
+void onTimeSyncTimerTimeout(SettingsWindow& form)
 {
     int16_t& minutes = form.State.SyncMinutes;
     // The count stops at the 16-bit limit instead of overflowing; it only
     // gets there while the interval is unusable or larger.
     if (minutes < INT16_MAX)
         ++minutes;
-    const auto interval = nb::NumberText::parse(form.txtTimeSyncInterval->text());
+    const auto interval = nb::NumberText::parse(form.syncIntervalEdit->text());
     if (interval && *interval > 0 && *interval <= double(minutes)) {
         SyncTime(form);
         form.State.SyncMinutes = 0;
     }
 }
 
-void SyncTime(frmMain& form)
+void SyncTime(SettingsWindow& form)
 {
-    if (form.optNTsync->isChecked())
+    if (form.ntServerOption->isChecked())
         SyncWithNTServer(form);
-    else if (!form.cmbTimeServerList->currentText().isEmpty())
+    else if (!form.timeServerBox->currentText().isEmpty())
         SyncWithTimeServer(form);
 }
 
@@ -187,14 +187,14 @@ QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Desc
     const auto tod = nb::NetTimeCommand::remoteTimeOfDay(server, &why);
     if (!tod) {
         Description = QStringLiteral("cannot get remote TOD");
-        state.RemoteTodFailed = true;
+        state.NtTimeQueryFailed = true;
         return DateZero();
     }
     const QDate date(tod->year, tod->month, tod->day);
     if (!date.isValid() || tod->hours < 0 || tod->hours > 23 || tod->secs < 0 || tod->secs > 59
         || tod->mins < 0 || tod->mins > 59) {
         Description = QStringLiteral("Type mismatch");
-        state.RemoteTodFailed = true;
+        state.NtTimeQueryFailed = true;
         return DateZero();
     }
     // Minutes less the server's offset carry into the hours and the date.
@@ -204,17 +204,17 @@ QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Desc
     return QDateTime(date, QTime(0, 0)).addSecs(seconds);
 }
 
-void SyncWithNTServer(frmMain& form)
+void SyncWithNTServer(SettingsWindow& form)
 {
-    const QString server = form.txtTimeServer->text();
+    const QString server = form.ntServerEdit->text();
     if (server.isEmpty())
         return;
-    form.State.RemoteTodFailed = false;
+    form.State.NtTimeQueryFailed = false;
     QString description;
     QDateTime t;
     if (IsWindowsNT()) {
         t = GetRemoteTOD(form.State, server, description);
-        if (form.State.RemoteTodFailed) {
+        if (form.State.NtTimeQueryFailed) {
             reportNtFailure(form, description);
             return;
         }
@@ -229,16 +229,16 @@ void SyncWithNTServer(frmMain& form)
         setFromServerUtc(form, server);
 }
 
-void SyncWithTimeServer(frmMain& form, int32_t port)
+void SyncWithTimeServer(SettingsWindow& form, int32_t port)
 {
     form.State.TimeReplyBuffer.clear();
-    if (!form.wsTimeSync)
+    if (!form.timeConnection)
         return;
-    if (form.wsTimeSync->State() != nb::Winsock::sckClosed)
+    if (form.timeConnection->State() != nb::Winsock::sckClosed)
         closeRequest(form);
-    form.wsTimeSync->RemoteHost = form.cmbTimeServerList->currentText();
-    form.wsTimeSync->RemotePort = port;
-    form.wsTimeSync->Connect();
+    form.timeConnection->RemoteHost = form.timeServerBox->currentText();
+    form.timeConnection->RemotePort = port;
+    form.timeConnection->Connect();
     if (QTimer* t = replyTimer(form))
         t->start();
 }
@@ -252,36 +252,36 @@ void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock)
     clock.setUtc(*instant);
 }
 
-void wsTimeSync_DataArrival(frmMain& form, int32_t /*bytesTotal*/)
+void onTimeConnectionDataArrived(SettingsWindow& form, int32_t /*bytesTotal*/)
 {
     QByteArray data;
-    form.wsTimeSync->GetData(data);
+    form.timeConnection->GetData(data);
     form.State.TimeReplyBuffer += data;
     // More than four bytes can never become a valid answer: stop reading.
     if (form.State.TimeReplyBuffer.size() > 4)
         closeRequest(form);
 }
 
-void wsTimeSync_Close(frmMain& form)
+void onTimeConnectionClosed(SettingsWindow& form)
 {
     closeRequest(form);
     if (form.Clock)
         SetTimeFromTimeProtocol(form.State.TimeReplyBuffer, *form.Clock);
 }
 
-void wsTimeSync_Error(frmMain& form, int16_t Number)
+void onTimeConnectionError(SettingsWindow& form, int16_t Number)
 {
-    if (Number > 0 && form.wsTimeSync->State() != nb::Winsock::sckClosed)
+    if (Number > 0 && form.timeConnection->State() != nb::Winsock::sckClosed)
         closeRequest(form);
 }
 
-void LoadTimeServers(frmMain& form)
+void LoadTimeServers(SettingsWindow& form)
 {
-    const QSignalBlocker quiet(form.cmbTimeServerList);
-    const QString keep = form.cmbTimeServerList->currentText();
-    form.cmbTimeServerList->clear();
-    form.cmbTimeServerList->addItems(TimeServerFile::read(nb::ProgramFolder::dataFile(TimeServerFile::FileName)));
-    form.cmbTimeServerList->setEditText(keep);
+    const QSignalBlocker quiet(form.timeServerBox);
+    const QString keep = form.timeServerBox->currentText();
+    form.timeServerBox->clear();
+    form.timeServerBox->addItems(TimeServerFile::read(nb::ProgramFolder::dataFile(TimeServerFile::FileName)));
+    form.timeServerBox->setEditText(keep);
 }
 
 } // namespace TimeSync

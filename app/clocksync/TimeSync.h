@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-class frmMain;
+class SettingsWindow;
 class ProgramState;
 namespace nb { class SystemClock; }
 
@@ -19,35 +19,35 @@ constexpr int ReplyTimeoutMs = 30000;
 
 // Wires the window's timer, "Synchronize Now" and the time-server connection
 // to the handlers below. Called once when the window is made.
-void Attach(frmMain& form);
+void Attach(SettingsWindow& form);
 
-// The minute tick of tmrTimeSync.
-void tmrTimeSync_Timer(frmMain& form);
+// The minute tick of timeSyncTimer.
+void onTimeSyncTimerTimeout(SettingsWindow& form);
 // Runs the chosen method.
-void SyncTime(frmMain& form);
+void SyncTime(SettingsWindow& form);
 
 // The NT method; reports its own failure in a message box.
-void SyncWithNTServer(frmMain& form);
-// The server's local date and time. On failure sets RemoteTodFailed, writes
+void SyncWithNTServer(SettingsWindow& form);
+// The server's local date and time. On failure sets NtTimeQueryFailed, writes
 // the reason to `Description` and gives 1899-12-30 00:00:00.
 QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Description);
 bool IsWindowsNT();
 // The date value 0 of the classic runtime.
 QDateTime DateZero();
 
-// The Internet method: starts a request to the server in cmbTimeServerList
+// The Internet method: starts a request to the server in timeServerBox
 // and returns; the connection's events finish it.
-void SyncWithTimeServer(frmMain& form, int32_t port = TimeProtocolPort);
+void SyncWithTimeServer(SettingsWindow& form, int32_t port = TimeProtocolPort);
 // Sets the clock from a complete reply; anything but four bytes, or an answer
 // far from the current clock, does nothing.
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock);
 
-void wsTimeSync_DataArrival(frmMain& form, int32_t bytesTotal);
-void wsTimeSync_Close(frmMain& form);
-void wsTimeSync_Error(frmMain& form, int16_t Number);
+void onTimeConnectionDataArrived(SettingsWindow& form, int32_t bytesTotal);
+void onTimeConnectionClosed(SettingsWindow& form);
+void onTimeConnectionError(SettingsWindow& form, int16_t Number);
 
 // Refills the Internet time-server list from "TimeServers.txt" beside the
 // program, in file order; emptying it stores nothing.
-void LoadTimeServers(frmMain& form);
+void LoadTimeServers(SettingsWindow& form);
 
 } // namespace TimeSync

@@ -1,10 +1,10 @@
 // The program's first mail check of many large new messages, through its own
 // check (MailCheck with the real POP3 control) against dovecot: what the
 // process holds at its peak, and after, per message.
-#include "app/core/MailCheck.h"
-#include "app/core/Program.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/mail/MailCheck.h"
+#include "app/program/Program.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 #include "platform/agent/AgentControl.h"
 #include "platform/net/InternetConnection.h"
 #include "platform/tray/NotificationArea.h"
@@ -112,13 +112,13 @@ int main(int argc, char** argv)
     auto program = std::make_unique<Program>(o);
     program->Forms.Main();
     program->Forms.Dummy()->InitSystemTray();
-    SList account;
+    Account account;
     account.Description = QStringLiteral("bench account");
     account.Server = pop.hostAndPort();
     account.Username = QStringLiteral("bench");
     account.Password = QStringLiteral("benchpw");
     account.Include = 1;
-    program->State.ServerList.Add(account);
+    program->State.Accounts.Add(account);
 
     const long before = statusKb("VmRSS");
     QElapsedTimer t;

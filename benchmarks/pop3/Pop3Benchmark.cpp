@@ -13,12 +13,12 @@
 // is one check of the program in this process (used by the rounds): the
 // account walk over the known-ID list (the UIDs in the file are known), the
 // new-message rows, a JSON line with the time and the peak memory.
-#include "app/core/KnownIds.h"
-#include "app/core/MailCheck.h"
-#include "app/core/Program.h"
-#include "app/core/ProgramExit.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/mail/KnownMessageIds.h"
+#include "app/mail/MailCheck.h"
+#include "app/program/Program.h"
+#include "app/program/ProgramExit.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 #include "platform/agent/AgentControl.h"
 #include "platform/net/InternetConnection.h"
 #include "platform/pop3/Pop3Client.h"
@@ -96,19 +96,19 @@ int runCheck(const QStringList& a)
     program->Forms.Main();
     program->Forms.Dummy()->InitSystemTray();
     program->State.SmartCheck = false;
-    SList account;
+    Account account;
     account.Description = a.at(1);
     account.Server = a.at(0);
     account.Username = a.at(1);
     account.Password = a.at(2);
     account.Include = 1;
-    program->State.ServerList.Add(account);
+    program->State.Accounts.Add(account);
     if (a.at(3) != "-") {
         QFile uids(a.at(3));
         if (uids.open(QIODevice::ReadOnly)) {
             for (const QByteArray& uid : uids.readAll().split('\n'))
                 if (!uid.isEmpty())
-                    KnownIds::Add(program->State, MailCheck::MessageKey(account, QString::fromLatin1(uid)));
+                    KnownMessageIds::Add(program->State, MailCheck::MessageKey(account, QString::fromLatin1(uid)));
         }
     }
     program->Forms.Main()->POP3->setTimeout(60);

@@ -3,7 +3,7 @@
 #include "controls/container/Canvas.h"
 #include "controls/container/ChildExtender.h"
 #include "controls/container/PictureBox.h"
-#include "controls/container/basZephContainer.h"
+#include "controls/container/SubclassingService.h"
 #include "runtime/forms/Accessibility.h"
 #include "platform/window/AsyncKeyState.h"
 #include "platform/window/CaptionPainter.h"
@@ -109,12 +109,12 @@ ZephContainer::ZephContainer(QWidget* parent)
 {
     m_surface = new Canvas;
     registerMembers();
-    UserControl_Initialize();
+    onInitialize();
 }
 
 ZephContainer::~ZephContainer()
 {
-    // UserControl_Terminate
+    // onTerminate
     DetachSubclass();
     delete m_surface;
 }
@@ -163,7 +163,7 @@ void ZephContainer::registerMembers()
 
 // ---- creation and persistence ----
 
-void ZephContainer::UserControl_Initialize()
+void ZephContainer::onInitialize()
 {
     m_ChildOrder.clear();
     m_creatingParts = true;
@@ -183,9 +183,9 @@ void ZephContainer::UserControl_Initialize()
     bar->hide();
     SplitterBar.append(bar);
     const int index = 0;
-    bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseDown(index, b, s, x, y); };
+    bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseDown(index, b, s, x, y); };
     bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseMove(index, b, s, x, y); };
-    bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseUp(index, b, s, x, y); };
+    bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseUp(index, b, s, x, y); };
     m_creatingParts = false;
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -202,13 +202,13 @@ void ZephContainer::InitProperties()
     m_CaptionBar->setFontObject(f);
     m_BorderWidth = 50;
     m_ChildSpacing = 50;
-    m_Sizeable = false;
+    m_sizeable = false;
     m_AutoSizeChildrenType = asEvenHorz;
     m_AutoSizeChildren = false;
-    m_Splitter = false;
+    m_splitter = false;
     m_BorderStyle = None;
-    m_Moveable = false;
-    m_Caption.clear();
+    m_moveable = false;
+    m_caption.clear();
     SplitterBar[0]->setBackColor(m_BackColor);
     // A run-time instance without stored state still knows its container
     // and follows its own WM_SIZE, as a stored one does.
@@ -220,23 +220,23 @@ void ZephContainer::InitProperties()
 
 void ZephContainer::ReadProperties(const nb::PropertyBag& bag)
 {
-    m_Sizeable = bag.readBool(QStringLiteral("Sizeable"), false);
+    m_sizeable = bag.readBool(QStringLiteral("Sizeable"), false);
     m_BorderStyle = bag.readInt32(QStringLiteral("BorderStyle"), 0);
     m_AutoSizeChildrenType = bag.readInt32(QStringLiteral("AutoSizeChildrenType"), 1);
     m_AutoSizeChildren = bag.readBool(QStringLiteral("AutoSizeChildren"), false);
     m_BorderWidth = bag.readInt16(QStringLiteral("BorderWidth"), 50);
     m_ChildSpacing = bag.readInt16(QStringLiteral("ChildSpacing"), 50);
-    m_Splitter = bag.readBool(QStringLiteral("Splitter"), false);
-    m_Moveable = bag.readBool(QStringLiteral("Moveable"), false);
+    m_splitter = bag.readBool(QStringLiteral("Splitter"), false);
+    m_moveable = bag.readBool(QStringLiteral("Moveable"), false);
     m_BackColor = bag.readColor(QStringLiteral("BackColor"), kDefaultBackColor);
     surfaceCanvas().clear(surfaceColor());
     update();
-    m_Caption = bag.readString(QStringLiteral("Caption"), QString());
+    m_caption = bag.readString(QStringLiteral("Caption"), QString());
     m_CaptionBar->setFontObject(bag.readFont(QStringLiteral("Font"), ambientFont()));
     m_CaptionBar->setForeColor(bag.readColor(QStringLiteral("FontColor"), kDefaultFontColor));
 
     m_ContainerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
-    ApplySizeableStyle(m_Sizeable);
+    ApplySizeableStyle(m_sizeable);
     UpdateCaptionBar();
     if (ambientUserMode())
         AttachSubclass();
@@ -244,16 +244,16 @@ void ZephContainer::ReadProperties(const nb::PropertyBag& bag)
 
 void ZephContainer::WriteProperties(nb::PropertyBag& bag)
 {
-    bag.writeBool(QStringLiteral("Sizeable"), m_Sizeable, false);
+    bag.writeBool(QStringLiteral("Sizeable"), m_sizeable, false);
     bag.writeInt32(QStringLiteral("BorderStyle"), m_BorderStyle, 0);
-    bag.writeString(QStringLiteral("Caption"), m_Caption, QString());
+    bag.writeString(QStringLiteral("Caption"), m_caption, QString());
     bag.writeInt32(QStringLiteral("AutoSizeChildrenType"), m_AutoSizeChildrenType, 1);
     bag.writeBool(QStringLiteral("AutoSizeChildren"), m_AutoSizeChildren, false);
     bag.writeInt16(QStringLiteral("BorderWidth"), m_BorderWidth, 50);
     bag.writeInt16(QStringLiteral("ChildSpacing"), m_ChildSpacing, 50);
-    bag.writeBool(QStringLiteral("Splitter"), m_Splitter, false);
+    bag.writeBool(QStringLiteral("Splitter"), m_splitter, false);
     bag.writeColor(QStringLiteral("BackColor"), m_BackColor, kDefaultBackColor);
-    bag.writeBool(QStringLiteral("Moveable"), m_Moveable, false);
+    bag.writeBool(QStringLiteral("Moveable"), m_moveable, false);
     bag.writeFont(QStringLiteral("Font"), m_CaptionBar->Font(), ambientFont());
     bag.writeColor(QStringLiteral("FontColor"), m_CaptionBar->ForeColor(), kDefaultFontColor);
 }
@@ -264,7 +264,7 @@ void ZephContainer::setAutoSizeChildren(bool value)
 {
     m_AutoSizeChildren = value;
     if (value) {
-        if (!UserControl_Resize())
+        if (!onResize())
             return;
     } else {
         for (PictureBox* bar : SplitterBar)
@@ -279,8 +279,8 @@ void ZephContainer::setAutoSizeChildrenType(int32_t value)
         return;
     m_AutoSizeChildrenType = value;
     PropertyChanged(QStringLiteral("AutoSizeChildrenType"));
-    m_Splitter = m_Splitter && uneven(value);
-    if (!m_Splitter)
+    m_splitter = m_splitter && uneven(value);
+    if (!m_splitter)
         EndSplitterDrag();
     RepaintSurface();
 }
@@ -306,11 +306,11 @@ void ZephContainer::setBorderWidth(int16_t value)
 
 void ZephContainer::setCaption(const QString& value)
 {
-    if (value == m_Caption)
+    if (value == m_caption)
         return;
-    m_Caption = value;
+    m_caption = value;
     UpdateCaptionBar();
-    if (!UserControl_Resize())
+    if (!onResize())
         return;
     PropertyChanged(QStringLiteral("Caption"));
 }
@@ -334,7 +334,7 @@ void ZephContainer::setFont(const QFont& value)
 {
     m_CaptionBar->setFontObject(value);
     UpdateCaptionBar();
-    if (!UserControl_Resize())
+    if (!onResize())
         return;
     PropertyChanged(QStringLiteral("Font"));
 }
@@ -354,20 +354,20 @@ void ZephContainer::setFontColor(uint32_t value)
 
 void ZephContainer::setMoveable(bool value)
 {
-    if (value == m_Moveable)
+    if (value == m_moveable)
         return;
-    m_Moveable = value;
+    m_moveable = value;
     UpdateCaptionBar();
-    if (!UserControl_Resize())
+    if (!onResize())
         return;
     PropertyChanged(QStringLiteral("Moveable"));
 }
 
 void ZephContainer::setSizeable(bool value)
 {
-    if (value == m_Sizeable)
+    if (value == m_sizeable)
         return;
-    m_Sizeable = value;
+    m_sizeable = value;
     ApplySizeableStyle(value);
     PositionCaptionBar();
     PropertyChanged(QStringLiteral("Sizeable"));
@@ -376,10 +376,10 @@ void ZephContainer::setSizeable(bool value)
 void ZephContainer::setSplitter(bool value)
 {
     const bool masked = value && uneven(m_AutoSizeChildrenType);
-    if (masked == m_Splitter)
+    if (masked == m_splitter)
         return;
-    m_Splitter = masked;
-    if (!m_Splitter) {
+    m_splitter = masked;
+    if (!m_splitter) {
         // Even while a held button keeps the layout from running.
         EndSplitterDrag();
         for (PictureBox* bar : SplitterBar)
@@ -452,7 +452,7 @@ bool ZephContainer::RaiseSimple(nb::DispId id, const QString& name)
     return RaiseEvent(id, name, args);
 }
 
-bool ZephContainer::UserControl_Resize()
+bool ZephContainer::onResize()
 {
     if (!RaiseSimple(EventIds::Resize, QStringLiteral("Resize")))
         return false;
@@ -466,14 +466,14 @@ bool ZephContainer::UserControl_Resize()
     return alive.alive();
 }
 
-bool ZephContainer::UserControl_Paint()
+bool ZephContainer::onPaint()
 {
     if (m_PaintSuppressed)
         return true;
     {
         const Liveness alive = liveness();
         FlagScope suppressed(m_PaintSuppressed, alive);
-        if (!m_Arranging && !m_InMoveSplitter && !m_SplitterDragging)
+        if (!m_arranging && !m_InMoveSplitter && !m_SplitterDragging)
             ArrangeChildren();
         if (!alive)
             return false;
@@ -501,7 +501,7 @@ bool ZephContainer::UserControl_Paint()
 void ZephContainer::AttachSubclass()
 {
     DetachSubclass();
-    basZephContainer::AttachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
+    SubclassingService::AttachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
     m_SubclassAttached = true;
 }
 
@@ -509,14 +509,14 @@ void ZephContainer::DetachSubclass()
 {
     if (!m_SubclassAttached)
         return;
-    basZephContainer::DetachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
+    SubclassingService::DetachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
     m_SubclassAttached = false;
 }
 
 int32_t ZephContainer::WindowProc(int32_t window, int32_t iMsg, int32_t, int32_t)
 {
     if (window == hwnd() && iMsg == int32_t(nb::WindowMessages::Size))
-        UserControl_Resize();
+        onResize();
     return 0;
 }
 
@@ -524,7 +524,7 @@ int32_t ZephContainer::WindowProc(int32_t window, int32_t iMsg, int32_t, int32_t
 // raise deleted the control; their callers then stop at once. What the host
 // wrote into the arguments comes back either way (the values are the caller's).
 
-bool ZephContainer::UserControl_Click()
+bool ZephContainer::onClick()
 {
     if (!RaiseSimple(EventIds::Click, QStringLiteral("Click")))
         return false;
@@ -532,7 +532,7 @@ bool ZephContainer::UserControl_Click()
     return true;
 }
 
-bool ZephContainer::UserControl_DblClick()
+bool ZephContainer::onDoubleClick()
 {
     return RaiseSimple(EventIds::DblClick, QStringLiteral("DblClick"));
 }
@@ -561,7 +561,7 @@ bool ZephContainer::UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift)
     return RaiseKey(EventIds::KeyDown, QStringLiteral("KeyDown"), KeyCode, Shift);
 }
 
-bool ZephContainer::UserControl_KeyPress(int16_t& KeyAscii)
+bool ZephContainer::onKeyPress(int16_t& KeyAscii)
 {
     QVariantList args{QVariant::fromValue<qint16>(KeyAscii)};
     const bool alive = RaiseEvent(EventIds::KeyPress, QStringLiteral("KeyPress"), args);
@@ -587,7 +587,7 @@ bool ZephContainer::RaiseMouse(nb::DispId id, const QString& name, int16_t& Butt
     return alive;
 }
 
-bool ZephContainer::UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y)
+bool ZephContainer::onMouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y)
 {
     return RaiseMouse(EventIds::MouseDown, QStringLiteral("MouseDown"), Button, Shift, X, Y);
 }
@@ -597,7 +597,7 @@ bool ZephContainer::UserControl_MouseMove(int16_t& Button, int16_t& Shift, float
     return RaiseMouse(EventIds::MouseMove, QStringLiteral("MouseMove"), Button, Shift, X, Y);
 }
 
-bool ZephContainer::UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y)
+bool ZephContainer::onMouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y)
 {
     return RaiseMouse(EventIds::MouseUp, QStringLiteral("MouseUp"), Button, Shift, X, Y);
 }
@@ -617,14 +617,14 @@ bool ZephContainer::event(QEvent* e)
 void ZephContainer::resizeEvent(QResizeEvent* e)
 {
     nb::Control::resizeEvent(e);
-    UserControl_Resize();
+    onResize();
 }
 
 void ZephContainer::paintEvent(QPaintEvent*)
 {
     {
         FlagScope painting(m_inPaintEvent, liveness());
-        if (!UserControl_Paint())
+        if (!onPaint())
             return; // a host's code that ran meanwhile (the layout's) deleted the control
     }
     QPainter p(this);
@@ -662,7 +662,7 @@ MouseArgs mouseArgs(QMouseEvent* e, bool moving)
 void ZephContainer::mousePressEvent(QMouseEvent* e)
 {
     MouseArgs a = mouseArgs(e, false);
-    UserControl_MouseDown(a.button, a.shift, a.x, a.y);
+    onMouseDown(a.button, a.shift, a.x, a.y);
 }
 
 void ZephContainer::mouseMoveEvent(QMouseEvent* e)
@@ -678,16 +678,16 @@ void ZephContainer::mouseReleaseEvent(QMouseEvent* e)
     const bool endsDoubleClick = m_InDoubleClick;
     m_InDoubleClick = false;
     MouseArgs a = mouseArgs(e, false);
-    if (!UserControl_MouseUp(a.button, a.shift, a.x, a.y))
+    if (!onMouseUp(a.button, a.shift, a.x, a.y))
         return;
     if (!endsDoubleClick && rect().contains(e->position().toPoint()))
-        UserControl_Click();
+        onClick();
 }
 
 void ZephContainer::mouseDoubleClickEvent(QMouseEvent*)
 {
     m_InDoubleClick = true;
-    UserControl_DblClick();
+    onDoubleClick();
 }
 
 void ZephContainer::keyPressEvent(QKeyEvent* e)
@@ -698,7 +698,7 @@ void ZephContainer::keyPressEvent(QKeyEvent* e)
         return;
     if (!e->text().isEmpty()) {
         int16_t ascii = int16_t(e->text().at(0).unicode());
-        UserControl_KeyPress(ascii);
+        onKeyPress(ascii);
     }
 }
 
@@ -806,9 +806,9 @@ PictureBox* ZephContainer::LoadSplitterBar()
     bar->setBackColor(SplitterBar[0]->BackColor());
     bar->setForeColor(SplitterBar[0]->ForeColor());
     bar->hide();
-    bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseDown(index, b, s, x, y); };
+    bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseDown(index, b, s, x, y); };
     bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseMove(index, b, s, x, y); };
-    bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseUp(index, b, s, x, y); };
+    bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseUp(index, b, s, x, y); };
     SplitterBar.append(bar);
     return bar;
 }
@@ -831,11 +831,11 @@ void ZephContainer::ArrangeChildren()
 
 bool ZephContainer::ArrangeChildrenOnce()
 {
-    if (!m_AutoSizeChildren || m_Arranging)
+    if (!m_AutoSizeChildren || m_arranging)
         return false;
     bool restart = false;
     {
-        FlagScope arranging(m_Arranging, liveness());
+        FlagScope arranging(m_arranging, liveness());
 
         IsKeyDown(nb::AsyncKeyState::VkRButton);
         IsKeyDown(nb::AsyncKeyState::VkLButton);
@@ -955,7 +955,7 @@ bool ZephContainer::ArrangeChildrenOnce()
             prevEnd = pos + len;
             if (!last && bar) {
                 bar->setBackColor(m_BackColor);
-                bar->setVisible(m_Splitter && userMode);
+                bar->setVisible(m_splitter && userMode);
                 bar->raise();
             }
         }
@@ -967,9 +967,9 @@ bool ZephContainer::ArrangeChildrenOnce()
 
 void ZephContainer::UpdateCaptionBar()
 {
-    if (accessibleName() != m_Caption)
-        setAccessibleName(m_Caption);
-    if (!m_Caption.isEmpty() || m_Moveable) {
+    if (accessibleName() != m_caption)
+        setAccessibleName(m_caption);
+    if (!m_caption.isEmpty() || m_moveable) {
         PositionCaptionBar();
         DrawCaptionBar();
         if (!m_CaptionShown) {
@@ -1015,7 +1015,7 @@ void ZephContainer::DrawCaptionBar()
     }
     m_CaptionBar->CurrentX = 25;
     m_CaptionBar->CurrentY = 0;
-    m_CaptionBar->Print(m_Caption);
+    m_CaptionBar->Print(m_caption);
     if (!m_CaptionBar->painting())
         m_CaptionBar->update();
 }
@@ -1091,7 +1091,7 @@ void ZephContainer::ReleaseCursorClip()
 
 void ZephContainer::m_CaptionBar_MouseDown(int16_t Button, int16_t, float X, float Y)
 {
-    if (Button != 1 || !m_Moveable)
+    if (Button != 1 || !m_moveable)
         return;
     m_CaptionDragging = true;
     m_CaptionDragStartX = int32_t(rnd(X));
@@ -1111,7 +1111,7 @@ void ZephContainer::m_CaptionBar_MouseDown(int16_t Button, int16_t, float X, flo
 
 void ZephContainer::m_CaptionBar_MouseMove(int16_t, int16_t, float X, float Y)
 {
-    if (!m_Moveable || !m_CaptionDragging)
+    if (!m_moveable || !m_CaptionDragging)
         return;
     const int32_t tx = int32_t(rnd(Twips::perPixelX()));
     const int32_t ty = int32_t(rnd(Twips::perPixelY()));
@@ -1146,9 +1146,9 @@ void ZephContainer::ApplySizeableStyle(bool on)
 
 // ---- splitter bars ----
 
-void ZephContainer::SplitterBar_MouseDown(int Index, int16_t Button, int16_t, float X, float Y)
+void ZephContainer::onSplitterMouseDown(int Index, int16_t Button, int16_t, float X, float Y)
 {
-    if (Button != 1 || !m_Splitter || m_SplitterDragging)
+    if (Button != 1 || !m_splitter || m_SplitterDragging)
         return;
     PictureBox* bar = SplitterBar.value(Index);
     if (!bar)
@@ -1171,7 +1171,7 @@ void ZephContainer::SplitterBar_MouseDown(int Index, int16_t Button, int16_t, fl
 
 void ZephContainer::SplitterBar_MouseMove(int Index, int16_t, int16_t, float X, float Y)
 {
-    if (!m_SplitterDragging || !m_Splitter)
+    if (!m_SplitterDragging || !m_splitter)
         return;
     PictureBox* bar = SplitterBar.value(Index);
     if (!bar)
@@ -1185,10 +1185,10 @@ void ZephContainer::SplitterBar_MouseMove(int Index, int16_t, int16_t, float X, 
     }
 }
 
-void ZephContainer::SplitterBar_MouseUp(int Index, int16_t, int16_t, float, float)
+void ZephContainer::onSplitterMouseUp(int Index, int16_t, int16_t, float, float)
 {
     PictureBox* bar = SplitterBar.value(Index);
-    if (m_Splitter && m_SplitterDragging && bar) {
+    if (m_splitter && m_SplitterDragging && bar) {
         int32_t delta = 0;
         if (stacked(m_AutoSizeChildrenType))
             delta = int32_t(rnd(ChildExtender::Top(bar) - m_SplitterBarStart));

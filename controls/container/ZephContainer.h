@@ -1,6 +1,6 @@
 #pragma once
-#include "controls/container/cZephContainer.h"
-#include "controls/container/zephContainers.h"
+#include "controls/container/MessageHookClient.h"
+#include "controls/container/ZephContainerIds.h"
 #include "platform/window/WinRect.h"
 #include "platform/window/WindowHandle.h"
 #include "runtime/component/Control.h"
@@ -27,7 +27,7 @@ struct ChildOrderEntry {
 // it (a caption bar on top, an edge frame), lays them out side by side or
 // stacked, offers splitter bars between them, can be moved by its caption bar
 // and sized by a sizing frame. Reached by hosts through its dispatch members.
-class ZephContainer : public nb::Control, public cZephContainer {
+class ZephContainer : public nb::Control, public MessageHookClient {
     Q_OBJECT
 public:
     explicit ZephContainer(QWidget* parent = nullptr);
@@ -49,42 +49,42 @@ public:
     void setBorderStyle(int32_t New_BorderStyle);
     int16_t BorderWidth() const { return m_BorderWidth; }
     void setBorderWidth(int16_t New_BorderWidth);
-    QString Caption() const { return m_Caption; }
-    void setCaption(const QString& new_Caption);
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString& newCaption);
     int16_t ChildSpacing() const { return m_ChildSpacing; }
     void setChildSpacing(int16_t New_ChildSpacing);
     QFont Font() const;
-    void setFont(const QFont& New_Font);
+    void setFont(const QFont& newFont);
     uint32_t FontColor() const;
     void setFontColor(uint32_t New_ForeColor);
-    bool Moveable() const { return m_Moveable; }
-    void setMoveable(bool New_Moveable);
-    bool Sizeable() const { return m_Sizeable; }
-    void setSizeable(bool New_Sizeable);
-    bool Splitter() const { return m_Splitter; }
-    void setSplitter(bool New_Splitter);
+    bool Moveable() const { return m_moveable; }
+    void setMoveable(bool newMoveable);
+    bool Sizeable() const { return m_sizeable; }
+    void setSizeable(bool newSizeable);
+    bool Splitter() const { return m_splitter; }
+    void setSplitter(bool newSplitter);
     uint32_t BackColor() const { return m_BackColor; }
     void setBackColor(uint32_t New_BackColor);
     int32_t hwnd();
 
-    // cZephContainer
+    // MessageHookClient
     EWindowMessages MsgResponse() const override { return emrConsume; }
     void setMsgResponse(EWindowMessages) override {}
     int32_t WindowProc(int32_t hwnd, int32_t iMsg, int32_t wParam, int32_t lParam) override;
 
     // Handlers the runtime calls. Each one that raises an event to the host
     // answers false when the host's handler deleted the control meanwhile.
-    bool UserControl_Resize();
-    bool UserControl_Paint();
-    bool UserControl_Click();
-    bool UserControl_DblClick();
+    bool onResize();
+    bool onPaint();
+    bool onClick();
+    bool onDoubleClick();
     bool UserControl_HitTest(float& X, float& Y, int16_t& HitResult);
     bool UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift);
-    bool UserControl_KeyPress(int16_t& KeyAscii);
+    bool onKeyPress(int16_t& KeyAscii);
     bool UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift);
-    bool UserControl_MouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    bool onMouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y);
     bool UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y);
-    bool UserControl_MouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    bool onMouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y);
 
     // Layout.
     void ArrangeChildren();
@@ -140,16 +140,16 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
-    void UserControl_Initialize();
+    void onInitialize();
     void AttachSubclass();
     void DetachSubclass();
     void m_CaptionBar_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
     void m_CaptionBar_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
     void m_CaptionBar_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
     void m_CaptionBar_Paint();
-    void SplitterBar_MouseDown(int Index, int16_t Button, int16_t Shift, float X, float Y);
+    void onSplitterMouseDown(int Index, int16_t Button, int16_t Shift, float X, float Y);
     void SplitterBar_MouseMove(int Index, int16_t Button, int16_t Shift, float X, float Y);
-    void SplitterBar_MouseUp(int Index, int16_t Button, int16_t Shift, float X, float Y);
+    void onSplitterMouseUp(int Index, int16_t Button, int16_t Shift, float X, float Y);
     bool ArrangeChildrenOnce(); // true when the size changed meanwhile: run it again
     PictureBox* LoadSplitterBar();
     // Ends a splitter drag: the bar whole and solid again, painting back on.
@@ -169,11 +169,11 @@ private:
     int32_t m_AutoSizeChildrenType = 0;
     int32_t m_BorderStyle = 0;
     int16_t m_BorderWidth = 0;
-    QString m_Caption;
+    QString m_caption;
     int16_t m_ChildSpacing = 0;
-    bool m_Moveable = false;
-    bool m_Sizeable = false;
-    bool m_Splitter = false;
+    bool m_moveable = false;
+    bool m_sizeable = false;
+    bool m_splitter = false;
     uint32_t m_BackColor = 0x8000000F;
 
     PictureBox* m_CaptionBar = nullptr;
@@ -181,7 +181,7 @@ private:
     QList<ChildOrderEntry> m_ChildOrder;
     QList<QPointer<QWidget>> m_added; // children in the order they arrived
     bool m_PaintSuppressed = false;
-    bool m_Arranging = false;
+    bool m_arranging = false;
     bool m_InResize = false;
     bool m_SplitterDragging = false;
     int32_t m_SplitterDragStartX = 0;

@@ -1,7 +1,7 @@
 #include "controls/panel/Glimmet.h"
 #include "controls/panel/FloodLayout.h"
 #include "controls/panel/GlimmetDispId.h"
-#include "controls/panel/frmAbout.h"
+#include "controls/panel/PanelAboutBox.h"
 #include "platform/window/EdgePainter.h"
 #include "runtime/component/DispatchValue.h"
 #include "runtime/component/PropertyBag.h"
@@ -45,18 +45,18 @@ nb::ObjectCounter& Glimmet::instances()
 Glimmet::Glimmet(QWidget* parent) : nb::Control(parent), m_alive(instances())
 {
     Timer.setInterval(1000);
-    connect(&Timer, &QTimer::timeout, this, &Glimmet::Timer_Timer);
+    connect(&Timer, &QTimer::timeout, this, &Glimmet::onCheckTimerTimeout);
 
-    lblText = new PanelLabel(QStringLiteral("lblText"), this);
-    lblText->setGeometryTwips(1035, 0, 690, 195);
-    lblText->setOpaque(false);
+    m_textLabel = new PanelLabel(QStringLiteral("textLabel"), this);
+    m_textLabel->setGeometryTwips(1035, 0, 690, 195);
+    m_textLabel->setOpaque(false);
 
-    lblCaption = new PanelLabel(QStringLiteral("lblCaption"), this);
-    lblCaption->setLeftTwips(90);
-    lblCaption->setTopTwips(0);
-    lblCaption->setAutoSize(true);
-    lblCaption->setOpaque(true);
-    lblCaption->hide();
+    m_captionLabel = new PanelLabel(QStringLiteral("captionLabel"), this);
+    m_captionLabel->setLeftTwips(90);
+    m_captionLabel->setTopTwips(0);
+    m_captionLabel->setAutoSize(true);
+    m_captionLabel->setOpaque(true);
+    m_captionLabel->hide();
 
     auto* fill = new FloodShape(this);
     fill->setGeometryTwips(1710, 0, 1635, 330);
@@ -65,8 +65,8 @@ Glimmet::Glimmet(QWidget* parent) : nb::Control(parent), m_alive(instances())
     Flooder.append(fill);
     // The percentage stays readable where the fill reaches it, and the
     // caption where the meter bars reach it.
-    lblText->raise();
-    lblCaption->raise();
+    m_textLabel->raise();
+    m_captionLabel->raise();
 
     resize(nb::Twips::toPixelsX(2700), nb::Twips::toPixelsY(600));
     addMembers();
@@ -87,11 +87,11 @@ void Glimmet::addMembers()
     });
     m.addProperty(Id::Enabled, QStringLiteral("Enabled"), [this] { return DispatchValue::fromBool(Enabled()); },
                   [this](const QVariant& v) { putEnabled(DispatchValue::toBool(v)); });
-    m.addProperty(Id::Caption, QStringLiteral("Caption"), [this] { return DispatchValue::fromString(m_Caption); },
+    m.addProperty(Id::Caption, QStringLiteral("Caption"), [this] { return DispatchValue::fromString(m_caption); },
                   [this](const QVariant& v) { putCaption(DispatchValue::toString(v)); });
     m.addObjectProperty(Id::Font, QStringLiteral("Font"), [this] { return DispatchValue::fromFont(Font()); },
                         [this](const QVariant& v) { putFont(DispatchValue::toFont(v)); });
-    m.addProperty(Id::Text, QStringLiteral("Text"), [this] { return DispatchValue::fromString(m_Text); },
+    m.addProperty(Id::Text, QStringLiteral("Text"), [this] { return DispatchValue::fromString(m_text); },
                   [this](const QVariant& v) { putText(DispatchValue::toString(v)); });
     m.addProperty(Id::TextAlignment, QStringLiteral("TextAlignment"),
                   [this] { return DispatchValue::fromInt32(m_TextAlignment); },
@@ -124,16 +124,16 @@ void Glimmet::InitProperties()
 {
     // A new instance shows in the host's font, so saving it unchanged stores none.
     QWidget::setFont(ambientFont());
-    lblText->setFont(font());
-    lblCaption->setFont(font());
+    m_textLabel->setFont(font());
+    m_captionLabel->setFont(font());
 
     m_BorderStyle = 2;
-    m_Caption.clear();
+    m_caption.clear();
     m_TextAlignment = 4;
-    m_Text = QStringLiteral("Glimmet");
+    m_text = QStringLiteral("Glimmet");
     m_TextType = 0;
-    lblText->setLeftTwips(5);
-    lblText->setTopTwips(scaleHeight() / 2);
+    m_textLabel->setLeftTwips(5);
+    m_textLabel->setTopTwips(scaleHeight() / 2);
     m_FloodType = 0;
     m_FloodPercent = 0;
     m_FloodShowPct = false;
@@ -148,11 +148,11 @@ void Glimmet::ReadProperties(const nb::PropertyBag& bag)
 {
     QWidget::setEnabled(bag.readBool(QStringLiteral("Enabled"), true));
     m_BorderStyle = bag.readInt16(QStringLiteral("BorderStyle"), 2);
-    m_Caption = bag.readString(QStringLiteral("Caption"), QString());
+    m_caption = bag.readString(QStringLiteral("Caption"), QString());
     putFont(bag.readFont(QStringLiteral("Font"), ambientFont()));
-    lblCaption->setFont(font());
-    lblText->setFont(font());
-    m_Text = bag.readString(QStringLiteral("Text"), QString());
+    m_captionLabel->setFont(font());
+    m_textLabel->setFont(font());
+    m_text = bag.readString(QStringLiteral("Text"), QString());
     m_TextAlignment = bag.readInt16(QStringLiteral("TextAlignment"), 0);
     m_TextType = bag.readInt16(QStringLiteral("TextType"), 0);
     m_FloodShowPct = bag.readBool(QStringLiteral("FloodShowPct"), false);
@@ -183,7 +183,7 @@ void Glimmet::WriteProperties(nb::PropertyBag& bag)
 {
     bag.writeBool(QStringLiteral("Enabled"), Enabled(), true);
     bag.writeInt16(QStringLiteral("BorderStyle"), m_BorderStyle, 2);
-    bag.writeString(QStringLiteral("Caption"), m_Caption, QString());
+    bag.writeString(QStringLiteral("Caption"), m_caption, QString());
     bag.writeFont(QStringLiteral("Font"), Font(), ambientFont());
     bag.writeString(QStringLiteral("Text"), Text(), QString());
     bag.writeInt16(QStringLiteral("TextAlignment"), m_TextAlignment, 0);
@@ -219,7 +219,7 @@ void Glimmet::putEnabled(bool v)
 
 void Glimmet::putCaption(const QString& v)
 {
-    m_Caption = v;
+    m_caption = v;
     applyCaption();
     update();
     PropertyChanged(QStringLiteral("Caption"));
@@ -228,14 +228,14 @@ void Glimmet::putCaption(const QString& v)
 void Glimmet::putFont(const QFont& f)
 {
     QWidget::setFont(f);
-    lblCaption->setFont(f);
-    lblText->setFont(f);
+    m_captionLabel->setFont(f);
+    m_textLabel->setFont(f);
     PropertyChanged(QStringLiteral("Font"));
 }
 
 void Glimmet::putText(const QString& v)
 {
-    m_Text = v;
+    m_text = v;
     LayoutText();
     PropertyChanged(QStringLiteral("Text"));
 }
@@ -331,7 +331,7 @@ void Glimmet::putForeColor(uint32_t v)
     PropertyChanged(QStringLiteral("ForeColor"));
 }
 
-void Glimmet::ShowAbout() { frmAbout::showModal(this); }
+void Glimmet::ShowAbout() { AboutWindow::showModal(this); }
 
 // ---- drawing and layout --------------------------------------------------
 
@@ -353,18 +353,18 @@ QColor Glimmet::color(uint32_t ole) const
 
 void Glimmet::applyColors()
 {
-    lblCaption->setBackColor(color(m_BackColor));
-    lblCaption->setTextColor(color(m_ForeColor));
-    lblText->setTextColor(color(m_ForeColor));
+    m_captionLabel->setBackColor(color(m_BackColor));
+    m_captionLabel->setTextColor(color(m_ForeColor));
+    m_textLabel->setTextColor(color(m_ForeColor));
 }
 
 void Glimmet::applyCaption()
 {
-    if (!m_Caption.isEmpty()) {
-        lblCaption->setText(QLatin1Char(' ') + m_Caption + QLatin1Char(' '));
-        lblCaption->show();
+    if (!m_caption.isEmpty()) {
+        m_captionLabel->setText(QLatin1Char(' ') + m_caption + QLatin1Char(' '));
+        m_captionLabel->show();
     } else {
-        lblCaption->hide();
+        m_captionLabel->hide();
     }
 }
 
@@ -373,7 +373,7 @@ void Glimmet::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), color(m_BackColor));
     QRect rc = rect();
-    if (!m_Caption.isEmpty())
+    if (!m_caption.isEmpty())
         rc.setTop(rc.top() + 5);
     const QPalette& pal = palette();
     using E = nb::EdgePainter;
@@ -396,10 +396,10 @@ void Glimmet::paintEvent(QPaintEvent*)
 void Glimmet::resizeEvent(QResizeEvent* event)
 {
     nb::Control::resizeEvent(event);
-    UserControl_Resize();
+    onResize();
 }
 
-void Glimmet::UserControl_Resize()
+void Glimmet::onResize()
 {
     if (width() <= 0 || height() <= 0)
         return;
@@ -416,7 +416,7 @@ void Glimmet::UserControl_Resize()
     }
 }
 
-void Glimmet::Timer_Timer() { lblText->setText(currentTimeText()); }
+void Glimmet::onCheckTimerTimeout() { m_textLabel->setText(currentTimeText()); }
 
 void Glimmet::LayoutText()
 {
@@ -425,41 +425,41 @@ void Glimmet::LayoutText()
     const double H = scaleHeight();
     const double th = textHeight(QStringLiteral("X"));
     if (m_FloodType <= 0) {
-        lblText->hide();
-        QString text = m_Text;
+        m_textLabel->hide();
+        QString text = m_text;
         if (m_TextType == 1) {
             text = currentDateText();
         } else if (m_TextType == 2) {
             text = currentTimeText();
             Timer.start();
         }
-        lblText->setText(text);
-        lblText->setWidthTwips(W - 120);
+        m_textLabel->setText(text);
+        m_textLabel->setWidthTwips(W - 120);
         if (m_TextAlignment >= 0 && m_TextAlignment <= 8) {
             const int column = m_TextAlignment / 3;
             const int row = m_TextAlignment % 3;
             const double top = row == 0 ? 60 : row == 1 ? H / 2 - th / 2 : H - 60 - th;
             const Qt::Alignment h = column == 0 ? Qt::AlignLeft : column == 1 ? Qt::AlignHCenter : Qt::AlignRight;
-            lblText->setLeftTwips(60);
-            lblText->setTopTwips(top);
-            lblText->setAlignment(h | Qt::AlignTop);
+            m_textLabel->setLeftTwips(60);
+            m_textLabel->setTopTwips(top);
+            m_textLabel->setAlignment(h | Qt::AlignTop);
         }
-        lblText->show();
+        m_textLabel->show();
         return;
     }
     if (!m_FloodShowPct || m_FloodType == 5) {
-        lblText->hide();
+        m_textLabel->hide();
         return;
     }
     // The number conversion puts a blank where a minus sign would go.
     const QString text = (m_FloodPercent >= 0 ? QStringLiteral(" ") : QString()) +
                          QString::number(m_FloodPercent) + QLatin1Char('%');
-    lblText->setText(text);
-    lblText->show();
-    lblText->setTopTwips(H / 2 - th / 2);
-    lblText->setWidthTwips(textWidth(text));
-    lblText->setLeftTwips(W / 2 - textWidth(QStringLiteral("100%")) / 2);
-    lblText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_textLabel->setText(text);
+    m_textLabel->show();
+    m_textLabel->setTopTwips(H / 2 - th / 2);
+    m_textLabel->setWidthTwips(textWidth(text));
+    m_textLabel->setLeftTwips(W / 2 - textWidth(QStringLiteral("100%")) / 2);
+    m_textLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 }
 
 void Glimmet::LayoutFlood()
@@ -498,7 +498,7 @@ void Glimmet::CreateFloodBars()
     }
     for (FloodShape* s : Flooder)
         s->show();
-    lblCaption->raise();
+    m_captionLabel->raise();
 }
 
 void Glimmet::SizeFloodBars()

@@ -32,11 +32,11 @@ public:
     void putBorderStyle(int16_t v);
     bool Enabled() const;
     void putEnabled(bool v);
-    QString Caption() const { return m_Caption; }
+    QString Caption() const { return m_caption; }
     void putCaption(const QString& v);
     QFont Font() const { return font(); }
     void putFont(const QFont& f);
-    QString Text() const { return m_Text; }
+    QString Text() const { return m_text; }
     void putText(const QString& v);
     int16_t TextAlignment() const { return m_TextAlignment; }
     void putTextAlignment(int16_t v);
@@ -59,8 +59,8 @@ public:
     void ShowAbout();
 
     // The elements, for the host's tests and the gallery to look at.
-    const PanelLabel* textLabel() const { return lblText; }
-    const PanelLabel* captionLabel() const { return lblCaption; }
+    const PanelLabel* textLabel() const { return m_textLabel; }
+    const PanelLabel* captionLabel() const { return m_captionLabel; }
     const QList<FloodShape*>& floodShapes() const { return Flooder; }
     bool timerActive() const { return Timer.isActive(); }
     // The meter's bar pitch in twips for the current width.
@@ -72,8 +72,8 @@ protected:
 
 private:
     void addMembers();
-    void UserControl_Resize();
-    void Timer_Timer();
+    void onResize();
+    void onCheckTimerTimeout();
     void LayoutText();
     void LayoutFlood();
     void RelayoutShownFlood();
@@ -90,8 +90,8 @@ private:
 
     // Instance state, in declaration order.
     int16_t m_BorderStyle = 0;
-    QString m_Caption;
-    QString m_Text;
+    QString m_caption;
+    QString m_text;
     int16_t m_TextAlignment = 0;
     int16_t m_TextType = 0;
     int16_t m_FloodType = 0;
@@ -104,8 +104,8 @@ private:
 
     // The elements, created in this order.
     QTimer Timer;
-    PanelLabel* lblText = nullptr;
-    PanelLabel* lblCaption = nullptr;
+    PanelLabel* m_textLabel = nullptr;
+    PanelLabel* m_captionLabel = nullptr;
     QList<FloodShape*> Flooder;
 
     nb::ObjectCounter::Guard m_alive;

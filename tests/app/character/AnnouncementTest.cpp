@@ -2,8 +2,8 @@
 
 #include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
-#include "app/core/KnownIds.h"
-#include "app/core/frmMain.h"
+#include "app/mail/KnownMessageIds.h"
+#include "app/windows/SettingsWindow.h"
 
 #include <QRegularExpression>
 
@@ -25,7 +25,7 @@ protected:
     }
     void add(const QString& id, const QString& from, const QString& subject)
     {
-        clsNewMail m;
+        NewMessage m;
         m.ID = id;
         m.From = from;
         m.Subject = subject;
@@ -39,7 +39,7 @@ TEST_F(Announcement, TellsOnlyTheUnknownMessagesNumberedFromOne)
     add("a", "Ann", "First");
     add("b", "Bob", "Second");
     add("c", "Cy", "Third");
-    KnownIds::Add(program().State, "b");
+    KnownMessageIds::Add(program().State, "b");
     announce();
     EXPECT_EQ(agent()->log, (QStringList{"Show", "Play Read", "Speak Message 1 is from Ann, about, First.",
                                          "Speak Message 2 is from Cy, about, Third.", "Play ReadReturn",
@@ -50,7 +50,7 @@ TEST_F(Announcement, AllKnownStillReturnsAndRestsAndHides)
 {
     program().State.AutoHide = true;
     add("a", "Ann", "First");
-    KnownIds::Add(program().State, "a");
+    KnownMessageIds::Add(program().State, "a");
     genie()->visible = true;
     announce();
     EXPECT_EQ(agent()->log, (QStringList{"Play ReadReturn", "Play RestPose", "Hide"}));
@@ -71,7 +71,7 @@ TEST_F(Announcement, EmptyFieldsAndTextsKeepTheirSeparators)
     program().State.Speech[6].clear();
     program().State.Speech[7].clear();
     program().State.Speech[8].clear();
-    program().State.KnownIDs.Clear();
+    program().State.KnownMessageIdList.Clear();
     announce();
     EXPECT_TRUE(agent()->log.contains("Speak  1  , , .")) << agent()->log.join('\n').toStdString();
 }
@@ -106,7 +106,7 @@ TEST_F(Announcement, AFirstRunWithNoChosenAnimationsPlaysTheDefaultsAndSpeaks)
                                          "Play ReadReturn", "Play RestPose"}));
     // A chosen slot still wins over the default.
     agent()->log.clear();
-    program().State.KnownIDs.Clear();
+    program().State.KnownMessageIdList.Clear();
     program().State.Anim[2] = "Wave";
     announce();
     EXPECT_TRUE(agent()->log.contains("Play Wave")) << agent()->log.join('\n').toStdString();
@@ -131,7 +131,7 @@ TEST_F(Announcement, HugeSenderAndSubjectAreCutToAFewHundredCharacters)
     for (const Case& c : cases) {
         agent()->log.clear();
         program().State.NewMessages.Clear();
-        program().State.KnownIDs.Clear();
+        program().State.KnownMessageIdList.Clear();
         add("a", c.from, c.subject);
         announce();
         const QStringList spoken = agent()->log.filter(QRegularExpression("^Speak "));

@@ -1,9 +1,9 @@
 #include "tests/app/character/ProgramFixture.h"
 
 #include "app/character/ProgramCharacter.h"
-#include "app/core/MailCheck.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/mail/MailCheck.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,11 +25,11 @@ protected:
         settle();
         agent()->log.clear();
         // A check that does something visible: one account, nothing listening.
-        SList a;
+        Account a;
         a.Description = "a";
         a.Server = "127.0.0.1:1";
         a.Include = 1;
-        program().State.ServerList.Add(a);
+        program().State.Accounts.Add(a);
     }
     ProgramState& state() { return program().State; }
     void command(const QString& name, const QString& voice = {})
@@ -103,23 +103,23 @@ TEST_F(CharacterEvents, LaunchStartsTheMailProgramFromTheSettingsWindow)
         f.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    program().Forms.Main()->txtEmailProgram->setText(home.filePath("missing-program"));
+    program().Forms.Main()->mailProgramEdit->setText(home.filePath("missing-program"));
     command("Launch");
-    program().Forms.Main()->txtEmailProgram->setText(script);
+    program().Forms.Main()->mailProgramEdit->setText(script);
     command("Launch");
     EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
 }
 
 TEST_F(CharacterEvents, HideOutsideTheExitOnlySetsIdleAndEndsSillyMode)
 {
-    frmDummy* tray = program().Forms.Dummy();
-    tray->mnuSilly->setChecked(true);
-    program().Forms.Main()->tmrSilly->start();
+    TrayWindow* tray = program().Forms.Dummy();
+    tray->sillyModeAction->setChecked(true);
+    program().Forms.Main()->sillyTimer->start();
     state().CharacterIdle = false;
     emit agent()->Hide("Genie", nb::AgentControl::UserHid);
     EXPECT_TRUE(state().CharacterIdle);
-    EXPECT_FALSE(tray->mnuSilly->isChecked());
-    EXPECT_FALSE(program().Forms.Main()->tmrSilly->isActive());
+    EXPECT_FALSE(tray->sillyModeAction->isChecked());
+    EXPECT_FALSE(program().Forms.Main()->sillyTimer->isActive());
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(agent()->log.contains("Unload Genie"));
 }
@@ -144,8 +144,8 @@ TEST_F(CharacterEvents, DragCompleteKeepsThePlaceForTheNextSave)
     genie()->left = 321;
     genie()->top = 234;
     emit agent()->DragComplete("Genie", 1, 0, 400, 300);
-    EXPECT_EQ(state().CharXpos, 321);
-    EXPECT_EQ(state().CharYpos, 234);
+    EXPECT_EQ(state().CharacterX, 321);
+    EXPECT_EQ(state().CharacterY, 234);
     EXPECT_EQ(stored("Xpos"), "<absent>") << "written only with the account list";
 }
 
@@ -161,12 +161,12 @@ TEST_F(CharacterEvents, DefaultCharacterChangeRebuildsTheNamesAndShowsTheNewChar
     program().Character().calls.LoadAnimations = [&] { ++setups; };
     genie()->animations = {"Greet", "Wave"};
     genie()->name = "Other";
-    const int16_t w = state().CharWidth;
+    const int16_t w = state().CharacterWidth;
     emit agent()->DefaultCharacterChange("{guid}");
     EXPECT_EQ(state().CharAnimations, (QStringList{"", "Greet", "Wave", ""}));
     EXPECT_EQ(setups, 1);
-    EXPECT_EQ(state().CharWidth, w);
-    EXPECT_EQ(program().Forms.Main()->lblCharname->text(), "OTHER") << "not the name before the choice";
+    EXPECT_EQ(state().CharacterWidth, w);
+    EXPECT_EQ(program().Forms.Main()->characterNameLabel->text(), "OTHER") << "not the name before the choice";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "tests/app/character/ProgramFixture.h"
 
 #include "app/character/ProgramCharacter.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -31,8 +31,8 @@ TEST_F(CharacterLoad, LoadsTheDefaultCharacterWithItsSixCommands)
     EXPECT_EQ(agent()->log.first(), "Load Genie");
     EXPECT_EQ(state().Character, genie());
     EXPECT_EQ(genie()->LanguageID(), 1033);
-    EXPECT_EQ(state().CharWidth, 128);
-    EXPECT_EQ(state().CharHeight, 128);
+    EXPECT_EQ(state().CharacterWidth, 128);
+    EXPECT_EQ(state().CharacterHeight, 128);
 
     struct Expected
     {
@@ -55,7 +55,7 @@ TEST_F(CharacterLoad, LoadsTheDefaultCharacterWithItsSixCommands)
         EXPECT_EQ(list[i]->voice, expected[i].voice);
         EXPECT_TRUE(list[i]->enabled && list[i]->visible);
     }
-    EXPECT_EQ(program().Forms.Main()->lblCharname->text(), "MERLO");
+    EXPECT_EQ(program().Forms.Main()->characterNameLabel->text(), "MERLO");
     EXPECT_FALSE(genie()->visible) << "loading does not show the character";
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -76,13 +76,13 @@ TEST_F(CharacterLoad, NoAnimationsLeaveTwoEmptyElements)
 
 TEST_F(CharacterLoad, EndsSillyMode)
 {
-    frmMain* main = program().Forms.Main();
-    frmDummy* tray = program().Forms.Dummy();
-    tray->mnuSilly->setChecked(true);
-    main->tmrSilly->start();
+    SettingsWindow* main = program().Forms.Main();
+    TrayWindow* tray = program().Forms.Dummy();
+    tray->sillyModeAction->setChecked(true);
+    main->sillyTimer->start();
     program().Character().LoadAgentCharacter();
-    EXPECT_FALSE(tray->mnuSilly->isChecked());
-    EXPECT_FALSE(main->tmrSilly->isActive());
+    EXPECT_FALSE(tray->sillyModeAction->isChecked());
+    EXPECT_FALSE(main->sillyTimer->isActive());
 }
 
 TEST_F(CharacterLoad, SecondLoadUnloadsTheFirstCharacter)
@@ -159,11 +159,11 @@ TEST_P(SavedPosition, MovesOnlyToAPlaceOnTheScreen)
     const PositionCase& c = GetParam();
     // -1 stands for the screen's width or height, -2 for one pixel more.
     auto resolve = [](int v, int size) { return v == -1 ? size : v == -2 ? size + 1 : v; };
-    state().CharXpos = int16_t(resolve(c.dx, s.width()));
-    state().CharYpos = int16_t(resolve(c.dy, s.height()));
+    state().CharacterX = int16_t(resolve(c.dx, s.width()));
+    state().CharacterY = int16_t(resolve(c.dy, s.height()));
     agent()->log.clear();
     program().Character().MoveCharacterToSavedPosition();
-    const QStringList moved{"Stop", QStringLiteral("MoveTo %1,%2").arg(state().CharXpos).arg(state().CharYpos)};
+    const QStringList moved{"Stop", QStringLiteral("MoveTo %1,%2").arg(state().CharacterX).arg(state().CharacterY)};
     EXPECT_EQ(agent()->log, c.moves ? moved : QStringList{}) << c.what;
 }
 
@@ -179,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavedPosition,
 
 TEST_F(CharacterLoad, NoMoveWhileNotLoaded)
 {
-    state().CharXpos = 10;
-    state().CharYpos = 10;
+    state().CharacterX = 10;
+    state().CharacterY = 10;
     program().Character().MoveCharacterToSavedPosition();
     EXPECT_EQ(agent(), nullptr);
 }

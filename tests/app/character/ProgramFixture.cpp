@@ -1,7 +1,7 @@
 #include "tests/app/character/ProgramFixture.h"
 
-#include "app/core/ProgramExit.h"
-#include "app/core/modReg.h"
+#include "app/program/ProgramExit.h"
+#include "app/settings/ProgramSettings.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -108,12 +108,12 @@ void ProgramFixture::settle()
 
 void ProgramFixture::store(const QString& key, const QString& value, const QString& section)
 {
-    ASSERT_TRUE(modReg::WriteSetting(section, key, value));
+    ASSERT_TRUE(ProgramSettings::WriteSetting(section, key, value));
 }
 
 QString ProgramFixture::stored(const QString& key, const QString& section) const
 {
-    return modReg::ReadSetting(section, key, QStringLiteral("<absent>"));
+    return ProgramSettings::ReadSetting(section, key, QStringLiteral("<absent>"));
 }
 
 void ProgramFixture::storeAccount(int n, const QString& description, const QString& server, const QString& user,

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/Program.h"
+#include "app/program/Program.h"
 #include "platform/net/InternetConnection.h"
 #include "platform/tray/NotificationArea.h"
 #include "runtime/component/TemporaryComponentRegistry.h"
@@ -72,7 +72,7 @@ protected:
     Program& program();
     // Main() on the program.
     bool start();
-    // The character control the program got (null before frmMain loaded).
+    // The character control the program got (null before SettingsWindow loaded).
     RecordingAgent* agent() const { return m_agent; }
     RecordingAgent::Character* genie() const { return m_agent ? m_agent->genie() : nullptr; }
     // Runs the event loop until `done` or the time is up.

@@ -30,7 +30,7 @@ ClockSyncFixture::ClockSyncFixture()
 {
     EXPECT_TRUE(registry.registerLibraries(QCoreApplication::applicationDirPath(), {QStringLiteral("glimmet")}));
     state = std::make_unique<ProgramState>();
-    form = std::make_unique<frmMain>(*state);
+    form = std::make_unique<SettingsWindow>(*state);
     auto recording = std::make_unique<RecordingClock>();
     clock = recording.get();
     form->setClock(std::move(recording));
@@ -44,17 +44,17 @@ ClockSyncFixture::~ClockSyncFixture()
 
 void ClockSyncFixture::useInternet(const QString& host)
 {
-    form->optInternetSync->setChecked(true);
-    form->cmbTimeServerList->setEditText(host);
+    form->internetServerOption->setChecked(true);
+    form->timeServerBox->setEditText(host);
 }
 
 void ClockSyncFixture::useNT(const QString& server)
 {
-    form->optNTsync->setChecked(true);
-    form->txtTimeServer->setText(server);
+    form->ntServerOption->setChecked(true);
+    form->ntServerEdit->setText(server);
 }
 
 bool ClockSyncFixture::waitForRequestEnd(int ms)
 {
-    return QTest::qWaitFor([&] { return form->wsTimeSync->State() == nb::Winsock::sckClosed; }, ms);
+    return QTest::qWaitFor([&] { return form->timeConnection->State() == nb::Winsock::sckClosed; }, ms);
 }

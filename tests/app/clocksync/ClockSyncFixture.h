@@ -1,8 +1,8 @@
 #pragma once
 #include "RecordingClock.h"
 #include "app/clocksync/TimeSync.h"
-#include "app/core/ProgramState.h"
-#include "app/core/frmMain.h"
+#include "app/program/ProgramState.h"
+#include "app/windows/SettingsWindow.h"
 #include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/forms/MsgBoxInterceptor.h"
 
@@ -42,6 +42,6 @@ public:
     nb::TemporaryComponentRegistry registry;
     nb::MsgBoxInterceptor boxes;
     std::unique_ptr<ProgramState> state;
-    std::unique_ptr<frmMain> form;
+    std::unique_ptr<SettingsWindow> form;
     RecordingClock* clock = nullptr;
 };

@@ -115,12 +115,12 @@ TEST_F(ClockSyncFixture, AServerThatNeverClosesIsDroppedWithoutSetting)
 {
     TimeServer server({QByteArray::fromHex("E96C4D00")}, false);
     useInternet(QStringLiteral("127.0.0.1"));
-    auto* timeout = form->wsTimeSync->findChild<QTimer*>(QStringLiteral("tmrTimeReply"));
+    auto* timeout = form->timeConnection->findChild<QTimer*>(QStringLiteral("tmrTimeReply"));
     ASSERT_NE(timeout, nullptr);
     timeout->setInterval(300);
     TimeSync::SyncWithTimeServer(*form, server.port());
     QTest::qWait(150);
-    EXPECT_NE(form->wsTimeSync->State(), nb::Winsock::sckClosed);
+    EXPECT_NE(form->timeConnection->State(), nb::Winsock::sckClosed);
     ASSERT_TRUE(waitForRequestEnd(3000));
     EXPECT_TRUE(clock->sets.isEmpty());
     EXPECT_EQ(boxes.count(), 0);

@@ -158,7 +158,7 @@ TEST_F(NtSyncTest, NtSetsTheServersLocalDateThenTime)
     useNT(QStringLiteral("\\\\ntserver"));
     TimeSync::SyncTime(*form);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_FALSE(state->RemoteTodFailed);
+    EXPECT_FALSE(state->NtTimeQueryFailed);
     ASSERT_EQ(callCount(), 2);
     EXPECT_EQ(call(0), (QStringList{"time", "system", "-S", "ntserver", "TZ=UTC"}));
     EXPECT_EQ(call(1), (QStringList{"time", "zone", "-S", "ntserver", "TZ=UTC"}));
@@ -197,7 +197,7 @@ TEST_P(NtQueryFailureTest, ReportsCannotGetRemoteTod)
     writeNet(GetParam().systemOut, GetParam().zoneOut, GetParam().status);
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
-    EXPECT_TRUE(state->RemoteTodFailed);
+    EXPECT_TRUE(state->NtTimeQueryFailed);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with ntserver failed! [cannot get remote TOD]"));
     EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
@@ -217,7 +217,7 @@ TEST_F(NtSyncTest, NtImpossibleDateIsAFailureWithItsOwnDescription)
     writeNet("023106152024.28", "+0000");
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
-    EXPECT_TRUE(state->RemoteTodFailed);
+    EXPECT_TRUE(state->NtTimeQueryFailed);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with ntserver failed! [Type mismatch]"));
     EXPECT_TRUE(clock->sets.isEmpty());

@@ -25,9 +25,9 @@ TEST_P(ScheduleTest, CountsMinutesAgainstTheIntervalText)
 {
     const ScheduleCase c = GetParam();
     useNT(QString()); // a synchronisation that does nothing
-    form->txtTimeSyncInterval->setText(QString::fromUtf8(c.interval));
+    form->syncIntervalEdit->setText(QString::fromUtf8(c.interval));
     for (int i = 0; i < c.ticks; ++i)
-        TimeSync::tmrTimeSync_Timer(*form);
+        TimeSync::onTimeSyncTimerTimeout(*form);
     EXPECT_EQ(state->SyncMinutes, c.minutesAfter);
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -43,39 +43,39 @@ INSTANTIATE_TEST_SUITE_P(Intervals, ScheduleTest,
 TEST_F(ClockSyncFixture, TickAtTheIntervalStartsTheChosenRequest)
 {
     useInternet(QStringLiteral("127.0.0.1"));
-    form->txtTimeSyncInterval->setText(QStringLiteral("3"));
-    TimeSync::tmrTimeSync_Timer(*form);
-    TimeSync::tmrTimeSync_Timer(*form);
-    EXPECT_EQ(form->wsTimeSync->State(), nb::Winsock::sckClosed);
-    TimeSync::tmrTimeSync_Timer(*form);
-    EXPECT_NE(form->wsTimeSync->State(), nb::Winsock::sckClosed);
-    EXPECT_EQ(form->wsTimeSync->RemoteHost, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(form->wsTimeSync->RemotePort, 37);
+    form->syncIntervalEdit->setText(QStringLiteral("3"));
+    TimeSync::onTimeSyncTimerTimeout(*form);
+    TimeSync::onTimeSyncTimerTimeout(*form);
+    EXPECT_EQ(form->timeConnection->State(), nb::Winsock::sckClosed);
+    TimeSync::onTimeSyncTimerTimeout(*form);
+    EXPECT_NE(form->timeConnection->State(), nb::Winsock::sckClosed);
+    EXPECT_EQ(form->timeConnection->RemoteHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(form->timeConnection->RemotePort, 37);
     EXPECT_EQ(state->SyncMinutes, 0);
-    form->wsTimeSync->Close();
+    form->timeConnection->Close();
 }
 
 TEST_F(ClockSyncFixture, AnEditedIntervalAppliesAtTheNextTick)
 {
     useNT(QString());
-    form->txtTimeSyncInterval->setText(QStringLiteral("240"));
+    form->syncIntervalEdit->setText(QStringLiteral("240"));
     for (int i = 0; i < 10; ++i)
-        TimeSync::tmrTimeSync_Timer(*form);
-    form->txtTimeSyncInterval->setText(QStringLiteral("5"));
-    TimeSync::tmrTimeSync_Timer(*form);
+        TimeSync::onTimeSyncTimerTimeout(*form);
+    form->syncIntervalEdit->setText(QStringLiteral("5"));
+    TimeSync::onTimeSyncTimerTimeout(*form);
     EXPECT_EQ(state->SyncMinutes, 0);
 }
 
 TEST_F(ClockSyncFixture, CountStopsAtItsLimitWithoutOverflow)
 {
     useNT(QString());
-    form->txtTimeSyncInterval->setText(QStringLiteral("abc"));
+    form->syncIntervalEdit->setText(QStringLiteral("abc"));
     state->SyncMinutes = 32766;
-    TimeSync::tmrTimeSync_Timer(*form);
-    TimeSync::tmrTimeSync_Timer(*form);
+    TimeSync::onTimeSyncTimerTimeout(*form);
+    TimeSync::onTimeSyncTimerTimeout(*form);
     EXPECT_EQ(state->SyncMinutes, 32767);
-    form->txtTimeSyncInterval->setText(QStringLiteral("240"));
-    TimeSync::tmrTimeSync_Timer(*form);
+    form->syncIntervalEdit->setText(QStringLiteral("240"));
+    TimeSync::onTimeSyncTimerTimeout(*form);
     EXPECT_EQ(state->SyncMinutes, 0);
 }
 
@@ -83,30 +83,30 @@ TEST_F(ClockSyncFixture, SynchronizeNowLeavesTheCountAlone)
 {
     useInternet(QStringLiteral("127.0.0.1"));
     state->SyncMinutes = 7;
-    form->cmdSyncNow->click();
+    form->syncNowButton->click();
     EXPECT_EQ(state->SyncMinutes, 7);
-    EXPECT_NE(form->wsTimeSync->State(), nb::Winsock::sckClosed);
-    form->wsTimeSync->Close();
+    EXPECT_NE(form->timeConnection->State(), nb::Winsock::sckClosed);
+    form->timeConnection->Close();
 }
 
 TEST_F(ClockSyncFixture, TheTimerTicksThroughTheSchedule)
 {
     useNT(QString());
-    form->txtTimeSyncInterval->setText(QStringLiteral("abc"));
-    form->tmrTimeSync->setInterval(5);
-    form->tmrTimeSync->start();
+    form->syncIntervalEdit->setText(QStringLiteral("abc"));
+    form->timeSyncTimer->setInterval(5);
+    form->timeSyncTimer->start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return state->SyncMinutes >= 2; }, 2000));
-    form->tmrTimeSync->stop();
+    form->timeSyncTimer->stop();
 }
 
 TEST_F(ClockSyncFixture, EmptyServerNamesDoNothing)
 {
     useInternet(QString());
-    form->cmdSyncNow->click();
-    EXPECT_EQ(form->wsTimeSync->State(), nb::Winsock::sckClosed);
-    EXPECT_TRUE(form->wsTimeSync->RemoteHost.isEmpty());
+    form->syncNowButton->click();
+    EXPECT_EQ(form->timeConnection->State(), nb::Winsock::sckClosed);
+    EXPECT_TRUE(form->timeConnection->RemoteHost.isEmpty());
     useNT(QString());
-    form->cmdSyncNow->click();
+    form->syncNowButton->click();
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(clock->sets.isEmpty());
 }

@@ -1,7 +1,7 @@
 #include "ClockSyncFixture.h"
 
 #include "app/clocksync/TimeServerFile.h"
-#include "app/core/modReg.h"
+#include "app/settings/ProgramSettings.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -80,19 +80,19 @@ TEST(TimeServerFile, ReadsOnlyASaneSizeOfTheFile)
 
 TEST_F(ClockSyncFixture, ReloadingTheListStoresNothing)
 {
-    form->cmbTimeServerList->blockSignals(true);
-    form->cmbTimeServerList->addItem(QStringLiteral("old.example"));
-    form->cmbTimeServerList->blockSignals(false);
+    form->timeServerBox->blockSignals(true);
+    form->timeServerBox->addItem(QStringLiteral("old.example"));
+    form->timeServerBox->blockSignals(false);
     useInternet(QStringLiteral("chosen.example"));
-    ASSERT_EQ(modReg::ReadSetting(QStringLiteral("Setup"), QStringLiteral("TimeServerInternet"), QString()),
+    ASSERT_EQ(ProgramSettings::ReadSetting(QStringLiteral("Setup"), QStringLiteral("TimeServerInternet"), QString()),
               QStringLiteral("chosen.example"));
-    form->cmbTimeServerList->blockSignals(true);
-    form->cmbTimeServerList->setEditText(QStringLiteral("other"));
-    form->cmbTimeServerList->blockSignals(false);
+    form->timeServerBox->blockSignals(true);
+    form->timeServerBox->setEditText(QStringLiteral("other"));
+    form->timeServerBox->blockSignals(false);
     form->LoadTimeServers();
-    EXPECT_EQ(modReg::ReadSetting(QStringLiteral("Setup"), QStringLiteral("TimeServerInternet"), QString()),
+    EXPECT_EQ(ProgramSettings::ReadSetting(QStringLiteral("Setup"), QStringLiteral("TimeServerInternet"), QString()),
               QStringLiteral("chosen.example"));
-    EXPECT_EQ(form->cmbTimeServerList->findText(QStringLiteral("old.example")), -1);
+    EXPECT_EQ(form->timeServerBox->findText(QStringLiteral("old.example")), -1);
 }
 
 } // namespace

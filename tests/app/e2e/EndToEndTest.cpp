@@ -2,11 +2,11 @@
 // start-up with a prepared store, the first check finding two messages on a
 // real POP3 server, a real click on the tray icon, the new-messages window
 // and the exit from the tray menu. Pictures go to the test output.
-#include "app/core/Program.h"
-#include "app/core/ProgramExit.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMessages.h"
-#include "app/core/modReg.h"
+#include "app/program/Program.h"
+#include "app/program/ProgramExit.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/NewMessagesWindow.h"
+#include "app/settings/ProgramSettings.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/tray/SystemTrayArea.h"
 #include "tests/support/DovecotServer.h"
@@ -121,13 +121,13 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
     setEnv("SSL_CERT_FILE", pop.certificatePath());
 
     // The store as an earlier run left it.
-    const QString ServerList = QStringLiteral("ServerList"), Setup = QStringLiteral("Setup");
-    ASSERT_TRUE(modReg::WriteSetting(ServerList, QStringLiteral("Server1"),
+    const QString Accounts = QStringLiteral("ServerList"), Setup = QStringLiteral("Setup");
+    ASSERT_TRUE(ProgramSettings::WriteSetting(Accounts, QStringLiteral("Server1"),
                                      QStringLiteral("Home|%1|ann|ann-pw|1").arg(pop.hostAndPort())));
     for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"CheckOnStartup", "1"}, {"SmartCheck", "0"}, {"AlwaysShow", "0"}, {"AutoTell", "1"},
              {"Xpos", "300"}, {"Ypos", "200"}})
-        ASSERT_TRUE(modReg::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
+        ASSERT_TRUE(ProgramSettings::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
 
     TrayHost host;
     ASSERT_TRUE(host.started());
@@ -144,7 +144,7 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
 
     auto* area = dynamic_cast<nb::SystemTrayArea*>(&nb::NotificationArea::desktop());
     ASSERT_NE(area, nullptr);
-    frmDummy* tray = program.Forms.Dummy();
+    TrayWindow* tray = program.Forms.Dummy();
     QSystemTrayIcon* icon = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -159,7 +159,7 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
 
     // A real left click opens the new-messages window.
     click(icon->geometry().center(), 1);
-    frmMessages* window = tray->messagesIfLoaded();
+    NewMessagesWindow* window = tray->messagesIfLoaded();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             window = tray->messagesIfLoaded();
@@ -167,12 +167,12 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
         },
         10000))
         << "the click did not open the window";
-    ASSERT_EQ(window->lvMessages->rowCount(), 2);
+    ASSERT_EQ(window->messageList->rowCount(), 2);
     QStringList rows;
     for (int r = 0; r < 2; ++r) {
         QStringList cells;
-        for (int c = 0; c < window->lvMessages->columnCount(); ++c)
-            if (QTableWidgetItem* it = window->lvMessages->item(r, c))
+        for (int c = 0; c < window->messageList->columnCount(); ++c)
+            if (QTableWidgetItem* it = window->messageList->item(r, c))
                 cells.append(it->text());
         rows.append(cells.join(u'|'));
     }
@@ -198,13 +198,13 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QApplication::activePopupWidget() != tray->mnuSysTray)
+        if (QApplication::activePopupWidget() != tray->trayMenu)
             return;
         poll.stop();
         menuSeen = true;
         shot(QStringLiteral("04-tray-menu.png"));
-        const QRect exitItem = tray->mnuSysTray->actionGeometry(tray->mnuExit);
-        click(tray->mnuSysTray->mapToGlobal(exitItem.center()), 1);
+        const QRect exitItem = tray->trayMenu->actionGeometry(tray->exitAction);
+        click(tray->trayMenu->mapToGlobal(exitItem.center()), 1);
     });
     poll.start();
     click(icon->geometry().center(), 3);
@@ -213,8 +213,8 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(program.Forms.unloaded());
     EXPECT_EQ(area->iconCount(), 0) << "the icon is removed";
-    EXPECT_EQ(modReg::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("300"));
-    EXPECT_TRUE(modReg::ReadSetting(ServerList, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
+    EXPECT_EQ(ProgramSettings::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("300"));
+    EXPECT_TRUE(ProgramSettings::ReadSetting(Accounts, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
     QTest::qWait(200);
     shot(QStringLiteral("05-after-exit.png"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -233,12 +233,12 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
 
     const QString config = home.path() + QStringLiteral("/.config");
     setEnv("XDG_CONFIG_HOME", config); // for the store written here and read back
-    const QString ServerList = QStringLiteral("ServerList"), Setup = QStringLiteral("Setup");
-    ASSERT_TRUE(modReg::WriteSetting(ServerList, QStringLiteral("Server1"),
+    const QString Accounts = QStringLiteral("ServerList"), Setup = QStringLiteral("Setup");
+    ASSERT_TRUE(ProgramSettings::WriteSetting(Accounts, QStringLiteral("Server1"),
                                      QStringLiteral("Home|%1|ann|ann-pw|1").arg(pop.hostAndPort())));
     for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"CheckOnStartup", "1"}, {"SmartCheck", "0"}, {"Xpos", "500"}, {"Ypos", "300"}})
-        ASSERT_TRUE(modReg::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
+        ASSERT_TRUE(ProgramSettings::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
 
     TrayHost host;
     ASSERT_TRUE(host.started());
@@ -316,8 +316,8 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
     ASSERT_TRUE(program.waitForFinished(30000)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(modReg::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("500"));
-    EXPECT_TRUE(modReg::ReadSetting(ServerList, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
+    EXPECT_EQ(ProgramSettings::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("500"));
+    EXPECT_TRUE(ProgramSettings::ReadSetting(Accounts, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
 }
 
 } // namespace

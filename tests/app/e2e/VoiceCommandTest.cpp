@@ -3,9 +3,9 @@
 // sink's monitor is the microphone, and a real POP3 server. Holding the
 // listening key and saying "check mail" makes the program check and find
 // the waiting message.
-#include "app/core/Program.h"
-#include "app/core/ProgramExit.h"
-#include "app/core/modReg.h"
+#include "app/program/Program.h"
+#include "app/program/ProgramExit.h"
+#include "app/settings/ProgramSettings.h"
 #include "platform/agent/DesktopAgent.h"
 #include "platform/agent/ListeningController.h"
 #include "platform/agent/ListeningTip.h"
@@ -63,11 +63,11 @@ TEST(VoiceCommand, SayingCheckMailMakesTheProgramCheckItsMail)
                                           "Date: Mon, 21 Dec 2026 09:15:00 +0000\r\n\r\nAt noon.\r\n");
     ASSERT_TRUE(pop.start()) << pop.errorText().toStdString();
     setEnv("SSL_CERT_FILE", pop.certificatePath());
-    ASSERT_TRUE(modReg::WriteSetting(QStringLiteral("ServerList"), QStringLiteral("Server1"),
+    ASSERT_TRUE(ProgramSettings::WriteSetting(QStringLiteral("ServerList"), QStringLiteral("Server1"),
                                      QStringLiteral("Home|%1|ann|ann-pw|1").arg(pop.hostAndPort())));
     for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"CheckOnStartup", "0"}, {"SmartCheck", "0"}, {"AlwaysShow", "1"}, {"AutoTell", "0"}})
-        ASSERT_TRUE(modReg::WriteSetting(QStringLiteral("Setup"), QString::fromLatin1(key), QString::fromLatin1(value)));
+        ASSERT_TRUE(ProgramSettings::WriteSetting(QStringLiteral("Setup"), QString::fromLatin1(key), QString::fromLatin1(value)));
     {
         // The character's greeting stays in the balloon: quicker.
         QSettings agentOptions(home.path() + QStringLiteral("/.config/Nimbrelle/agent.conf"), QSettings::IniFormat);

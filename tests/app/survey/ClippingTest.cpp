@@ -3,7 +3,7 @@
 // no label, button, check box or caption is narrower or lower than its text
 // needs, and no text touches a neighbouring control. Screenshots of every
 // window go to the test output.
-#include "app/core/ProgramIcons.h"
+#include "app/program/ProgramIcons.h"
 #include "tests/app/survey/WindowSurvey.h"
 #include "tests/support/TestSupport.h"
 

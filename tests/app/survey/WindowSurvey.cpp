@@ -1,17 +1,17 @@
 #include "tests/app/survey/WindowSurvey.h"
 
-#include "app/character/frmCharSetup.h"
-#include "app/character/frmLastQuote.h"
-#include "app/character/frmQuoteList.h"
-#include "app/character/frmSpeak.h"
-#include "app/core/clsNewMail.h"
-#include "app/core/frmAbout.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmHelp.h"
-#include "app/core/frmMain.h"
-#include "app/core/frmMessages.h"
-#include "app/core/frmServerSetup.h"
-#include "app/core/frmStartup.h"
+#include "app/character/AnimationSetupWindow.h"
+#include "app/character/LastQuoteWindow.h"
+#include "app/character/QuoteListWindow.h"
+#include "app/character/SpeakWindow.h"
+#include "app/mail/NewMessage.h"
+#include "app/windows/AboutWindow.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/HelpWindow.h"
+#include "app/windows/SettingsWindow.h"
+#include "app/windows/NewMessagesWindow.h"
+#include "app/windows/AccountDialog.h"
+#include "app/windows/SplashWindow.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/CharacterChooser.h"
@@ -104,7 +104,7 @@ bool WindowSurvey::start()
 {
     if (!m_program->Main())
         return false;
-    m_characterForms = std::make_unique<CharacterForms>(m_program->State, m_program->Forms);
+    m_characterForms = std::make_unique<CharacterWindows>(m_program->State, m_program->Forms);
     list();
     return true;
 }
@@ -112,7 +112,7 @@ bool WindowSurvey::start()
 void WindowSurvey::list()
 {
     Program& p = *m_program;
-    frmMain* main = p.Forms.Main();
+    SettingsWindow* main = p.Forms.Main();
     const QStringList pageNames[5] = {
         {"Server List", "Add", "Check Other", "Check MAPI", "Check Outlook", "Profile"},
         {"AutoCheck Every", "POP3-Server Timeout", "AutoLoad On Startup", "Check Mail On Startup", "Interval",
@@ -125,8 +125,8 @@ void WindowSurvey::list()
     for (int page = 0; page < 5; ++page) {
         m_windows.push_back({QStringLiteral("settings-%1").arg(page), main->windowTitle(), false, pageNames[page],
                              [main, page] {
-                                 main->TabStrip1->setCurrentIndex(page);
-                                 main->TabStrip1_Click();
+                                 main->pageTabs->setCurrentIndex(page);
+                                 main->onPageTabsClicked();
                                  return raised(main);
                              },
                              [main] { main->hide(); }});
@@ -134,7 +134,7 @@ void WindowSurvey::list()
     m_windows.push_back({QStringLiteral("account"), QStringLiteral("Setup POP3-Server"), true,
                          {"Description", "POP3-Server", "Username", "Password", "Include in CheckMail"},
                          [this, main] {
-                             auto* d = new frmServerSetup(*main);
+                             auto* d = new AccountDialog(*main);
                              d->setModal(false);
                              m_owned.emplace_back(d);
                              return raised(d);
@@ -144,14 +144,14 @@ void WindowSurvey::list()
                          {"There are 2 unread messages", "Message Content"},
                          [&p] {
                              if (p.State.NewMessages.Count() == 0) {
-                                 p.State.NewMessages.Add(clsNewMail{QStringLiteral("Home"),
+                                 p.State.NewMessages.Add(NewMessage{QStringLiteral("Home"),
                                                                     QStringLiteral("Bea Lind"),
                                                                     QStringLiteral("Lunch on Friday"),
                                                                     QStringLiteral("21.12.2026 09:15"),
                                                                     QStringLiteral("See you at noon."),
                                                                     QStringLiteral("1 KB"), QStringLiteral("0"),
                                                                     QStringLiteral("m1")});
-                                 p.State.NewMessages.Add(clsNewMail{QStringLiteral("Home"),
+                                 p.State.NewMessages.Add(NewMessage{QStringLiteral("Home"),
                                                                     QStringLiteral("cal@example.org"),
                                                                     QStringLiteral("Quarterly figures"),
                                                                     QStringLiteral("21.12.2026 10:02"),
@@ -159,7 +159,7 @@ void WindowSurvey::list()
                                                                     QStringLiteral("2 KB"), QStringLiteral("1"),
                                                                     QStringLiteral("m2")});
                              }
-                             frmMessages& w = p.Forms.Dummy()->Messages();
+                             NewMessagesWindow& w = p.Forms.Dummy()->Messages();
                              w.SetupForm();
                              return raised(&w);
                          },
@@ -169,13 +169,13 @@ void WindowSurvey::list()
         return raised(w);
     };
     m_windows.push_back({QStringLiteral("about"), QStringLiteral("About Nimbrelle"), true, {},
-                         [owned] { return owned(new frmAbout); }, [this] { m_owned.clear(); }});
+                         [owned] { return owned(new AboutWindow); }, [this] { m_owned.clear(); }});
     m_windows.push_back({QStringLiteral("help"), QStringLiteral("Tamblix Nimbrelle Help"), true, {},
-                         [owned] { return owned(new frmHelp); }, [this] { m_owned.clear(); }});
+                         [owned] { return owned(new HelpWindow); }, [this] { m_owned.clear(); }});
     m_windows.push_back({QStringLiteral("speak"), QStringLiteral("Let Character Speak"), true,
                          {"Text That Character Must Speak"},
                          [this] {
-                             frmSpeak& w = m_characterForms->Speak();
+                             SpeakWindow& w = m_characterForms->Speak();
                              w.setModal(false);
                              return raised(&w);
                          },
@@ -189,11 +189,11 @@ void WindowSurvey::list()
     m_windows.push_back({QStringLiteral("animation-setup"), QStringLiteral("Character Setup"), true,
                          {"Choose Character", "Apply", "Defaults"},
                          [this] {
-                             frmCharSetup& w = m_characterForms->CharSetup();
+                             AnimationSetupWindow& w = m_characterForms->AnimationSetup();
                              w.setModal(false);
                              return raised(&w);
                          },
-                         [this] { m_characterForms->UnloadCharSetup(); }});
+                         [this] { m_characterForms->UnloadAnimationSetup(); }});
     m_windows.push_back({QStringLiteral("character-options"), QStringLiteral("Character Options"), true, {},
                          [this] {
                              auto* options = new nb::AgentOptions(m_home.path() + QStringLiteral("/agent.conf"));
@@ -213,14 +213,14 @@ void WindowSurvey::list()
                          [this] { m_owned.clear(); }});
     m_windows.push_back({QStringLiteral("tray-menu"), QString(), false, {"Setup", "Check Now", "Exit"},
                          [&p] {
-                             QMenu* menu = p.Forms.Dummy()->mnuSysTray;
+                             QMenu* menu = p.Forms.Dummy()->trayMenu;
                              const QRect screen = QGuiApplication::primaryScreen()->geometry();
                              menu->popup(screen.center());
                              (void)QTest::qWaitForWindowExposed(menu);
                              settleWindows();
                              return static_cast<QWidget*>(menu);
                          },
-                         [&p] { p.Forms.Dummy()->mnuSysTray->hide(); }});
+                         [&p] { p.Forms.Dummy()->trayMenu->hide(); }});
     m_windows.push_back({QStringLiteral("character"), QString(), false, {Sentence},
                          [&p]() -> QWidget* {
                              if (!p.State.Character)

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/character/CharacterForms.h"
-#include "app/core/Program.h"
+#include "app/character/CharacterWindows.h"
+#include "app/program/Program.h"
 #include "platform/tray/NotificationArea.h"
 
 #include <QPointer>
@@ -50,7 +50,7 @@ private:
     QTemporaryDir m_home;
     std::unique_ptr<nb::NotificationArea> m_area;
     std::unique_ptr<Program> m_program;
-    std::unique_ptr<CharacterForms> m_characterForms;
+    std::unique_ptr<CharacterWindows> m_characterForms;
     std::vector<Window> m_windows;
     std::vector<std::unique_ptr<QWidget>> m_owned;
 };

@@ -127,7 +127,7 @@ TEST_F(CaptionFrame, GalleryOfFrameStyles)
         inside->setPalette(QPalette(Qt::white));
         inside->show();
         z->show();
-        z->UserControl_Resize();
+        z->onResize();
         shown.append(z);
     }
     QCoreApplication::processEvents();

@@ -1,7 +1,7 @@
 #include "ContainerFixture.h"
 
 #include "controls/container/PictureBox.h"
-#include "controls/container/basZephContainer.h"
+#include "controls/container/SubclassingService.h"
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowTable.h"
 #include "runtime/component/DispatchValue.h"
@@ -175,7 +175,7 @@ TEST_F(ContainerControl, EventArgumentsFlowBack)
     c->UserControl_HitTest(x, y, hit);
     EXPECT_EQ(hit, 3);
     int16_t key = 65;
-    c->UserControl_KeyPress(key);
+    c->onKeyPress(key);
     EXPECT_EQ(key, 0);
     events.clear();
     QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -194,9 +194,9 @@ TEST_F(ContainerControl, OwnSizeReachesTheResizeHandlerOnce)
     // window's properties die with the window, so they are read while the
     // control's children go, after its own clean-up and before the window's end.
     const nb::Hwnd h = c->hwnd();
-    const QByteArray clients = basZephContainer::ClientCountName(h, int32_t(nb::WindowMessages::Size));
+    const QByteArray clients = SubclassingService::ClientCountName(h, int32_t(nb::WindowMessages::Size));
     ASSERT_EQ(nb::WindowTable::instance().getProp(h, clients), 1) << "subscribed while it lives";
-    ASSERT_TRUE(nb::WindowTable::instance().hasProp(h, basZephContainer::ProcName(h)));
+    ASSERT_TRUE(nb::WindowTable::instance().hasProp(h, SubclassingService::ProcName(h)));
     auto* probe = new QWidget(c);
     bool probed = false;
     bool clientLeft = true;
@@ -204,7 +204,7 @@ TEST_F(ContainerControl, OwnSizeReachesTheResizeHandlerOnce)
     QObject::connect(probe, &QObject::destroyed, [&] {
         probed = true;
         clientLeft = nb::WindowTable::instance().getProp(h, clients) > 0;
-        procedureBack = !nb::WindowTable::instance().hasProp(h, basZephContainer::ProcName(h));
+        procedureBack = !nb::WindowTable::instance().hasProp(h, SubclassingService::ProcName(h));
     });
     delete c;
     c = nullptr;

@@ -1,4 +1,4 @@
-#include "controls/container/basZephContainer.h"
+#include "controls/container/SubclassingService.h"
 #include "platform/window/WindowMessages.h"
 #include "platform/window/WindowProcedures.h"
 #include "platform/window/WindowTable.h"
@@ -23,7 +23,7 @@ protected:
     void resizeEvent(QResizeEvent*) override { g_log.append(QStringLiteral("previous")); }
 };
 
-class Client : public cZephContainer {
+class Client : public MessageHookClient {
 public:
     Client(QString name, EWindowMessages response, int32_t result)
         : m_name(std::move(name)), m_result(result)
@@ -79,30 +79,30 @@ int32_t errorNumberOf(const std::function<void()>& f, QString* source = nullptr,
 TEST_F(SubclassService, PropertyNamesOfOneClient)
 {
     Client a(QStringLiteral("A"), emrConsume, 0);
-    basZephContainer::AttachMessage(&a, h, 5);
+    SubclassingService::AttachMessage(&a, h, 5);
     const QByteArray n = QByteArray::number(h);
     EXPECT_TRUE(has(n));
     EXPECT_EQ(prop("C" + n), 1);
     EXPECT_EQ(prop(n + "#5C"), 1);
     EXPECT_EQ(prop(n + "#5#1"), a.pointer());
-    EXPECT_EQ(basZephContainer::ClientName(1234, 5, 1), QByteArray("1234#5#1"));
-    EXPECT_EQ(basZephContainer::ClientCountName(1234, 5), QByteArray("1234#5C"));
-    EXPECT_EQ(basZephContainer::CountName(1234), QByteArray("C1234"));
-    EXPECT_EQ(basZephContainer::ProcName(1234), QByteArray("1234"));
-    basZephContainer::DetachMessage(&a, h, 5);
+    EXPECT_EQ(SubclassingService::ClientName(1234, 5, 1), QByteArray("1234#5#1"));
+    EXPECT_EQ(SubclassingService::ClientCountName(1234, 5), QByteArray("1234#5C"));
+    EXPECT_EQ(SubclassingService::CountName(1234), QByteArray("C1234"));
+    EXPECT_EQ(SubclassingService::ProcName(1234), QByteArray("1234"));
+    SubclassingService::DetachMessage(&a, h, 5);
 }
 
 TEST_F(SubclassService, ConsumingClientGetsSizeAndPreviousNeverSeesIt)
 {
     Client a(QStringLiteral("A"), emrConsume, 0);
-    basZephContainer::AttachMessage(&a, h, 5);
+    SubclassingService::AttachMessage(&a, h, 5);
     w.resize(150, 120);
     EXPECT_EQ(g_log, QList<QString>({QStringLiteral("A#5")}));
     // Other messages go straight to the previous procedure.
     g_log.clear();
     QTest::mouseClick(&w, Qt::LeftButton);
     EXPECT_TRUE(g_log.isEmpty());
-    basZephContainer::DetachMessage(&a, h, 5);
+    SubclassingService::DetachMessage(&a, h, 5);
     w.resize(160, 120);
     EXPECT_EQ(g_log, QList<QString>({QStringLiteral("previous")}));
 }
@@ -121,15 +121,15 @@ TEST_P(ResponseOrder, PreviousRunsAtMostOnceWhereTheAnswersSay)
     const ResponseCase& c = GetParam();
     Client a(QStringLiteral("A"), c.first, 11);
     Client b(QStringLiteral("B"), c.second, 22);
-    basZephContainer::AttachMessage(&a, h, 5);
-    basZephContainer::AttachMessage(&b, h, 5);
+    SubclassingService::AttachMessage(&a, h, 5);
+    SubclassingService::AttachMessage(&b, h, 5);
     w.resize(170, 130);
     EXPECT_EQ(g_log, c.log);
     // Through SendMessage the previous procedure has no Qt event and answers 0.
     const int32_t r = sendSize();
     EXPECT_EQ(r, c.resultIsSecond ? 22 : 0);
-    basZephContainer::DetachMessage(&b, h, 5);
-    basZephContainer::DetachMessage(&a, h, 5);
+    SubclassingService::DetachMessage(&b, h, 5);
+    SubclassingService::DetachMessage(&a, h, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,16 +143,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SubclassService, SameClientTwiceRaises13082AndLeavesCountRaised)
 {
     Client a(QStringLiteral("A"), emrConsume, 0);
-    basZephContainer::AttachMessage(&a, h, 5);
+    SubclassingService::AttachMessage(&a, h, 5);
     QString source, text;
-    EXPECT_EQ(errorNumberOf([&] { basZephContainer::AttachMessage(&a, h, 5); }, &source, &text),
+    EXPECT_EQ(errorNumberOf([&] { SubclassingService::AttachMessage(&a, h, 5); }, &source, &text),
               int32_t(0x8004331A));
     EXPECT_EQ(text, QStringLiteral("Message already handled by another class"));
     EXPECT_EQ(source, QStringLiteral("zephcase.WindowProc"));
-    EXPECT_EQ(prop(basZephContainer::CountName(h)), 2);
-    EXPECT_EQ(prop(basZephContainer::ClientCountName(h, 5)), 1);
-    basZephContainer::DetachMessage(&a, h, 5);
-    basZephContainer::DetachMessage(&a, h, 5);
+    EXPECT_EQ(prop(SubclassingService::CountName(h)), 2);
+    EXPECT_EQ(prop(SubclassingService::ClientCountName(h, 5)), 1);
+    SubclassingService::DetachMessage(&a, h, 5);
+    SubclassingService::DetachMessage(&a, h, 5);
 }
 
 TEST_F(SubclassService, ForeignAndDestroyedWindowsRaise)
@@ -160,7 +160,7 @@ TEST_F(SubclassService, ForeignAndDestroyedWindowsRaise)
     Client a(QStringLiteral("A"), emrConsume, 0);
     const Hwnd foreign = WindowTable::instance().registerForeignWindow(WindowTable::currentProcessId() + 1);
     QString text;
-    EXPECT_EQ(errorNumberOf([&] { basZephContainer::AttachMessage(&a, foreign, 5); }, nullptr, &text),
+    EXPECT_EQ(errorNumberOf([&] { SubclassingService::AttachMessage(&a, foreign, 5); }, nullptr, &text),
               int32_t(0x8004331C));
     EXPECT_EQ(text, QStringLiteral("Can't modify external window"));
     WindowTable::instance().unregisterForeignWindow(foreign);
@@ -168,10 +168,10 @@ TEST_F(SubclassService, ForeignAndDestroyedWindowsRaise)
     auto* gone = new QWidget;
     const Hwnd dead = WindowTable::instance().handleOf(gone);
     delete gone;
-    EXPECT_EQ(errorNumberOf([&] { basZephContainer::AttachMessage(&a, dead, 5); }, nullptr, &text),
+    EXPECT_EQ(errorNumberOf([&] { SubclassingService::AttachMessage(&a, dead, 5); }, nullptr, &text),
               int32_t(0x8004331B));
     EXPECT_EQ(text, QStringLiteral("Invalid window"));
-    EXPECT_FALSE(basZephContainer::IsWindowLocal(dead));
+    EXPECT_FALSE(SubclassingService::IsWindowLocal(dead));
 }
 
 TEST_F(SubclassService, DetachingAStrangerLeavesTheClientsAsTheyWere)
@@ -179,20 +179,20 @@ TEST_F(SubclassService, DetachingAStrangerLeavesTheClientsAsTheyWere)
     Client a(QStringLiteral("A"), emrConsume, 0);
     Client b(QStringLiteral("B"), emrConsume, 0);
     Client stranger(QStringLiteral("S"), emrConsume, 0);
-    basZephContainer::AttachMessage(&a, h, 5);
-    basZephContainer::AttachMessage(&b, h, 5);
-    basZephContainer::AttachMessage(&a, h, 15);
-    basZephContainer::DetachMessage(&stranger, h, 5);
-    EXPECT_EQ(prop(basZephContainer::ClientCountName(h, 5)), 2);
-    EXPECT_EQ(prop(basZephContainer::ClientName(h, 5, 1)), a.pointer());
-    EXPECT_EQ(prop(basZephContainer::ClientName(h, 5, 2)), b.pointer());
+    SubclassingService::AttachMessage(&a, h, 5);
+    SubclassingService::AttachMessage(&b, h, 5);
+    SubclassingService::AttachMessage(&a, h, 15);
+    SubclassingService::DetachMessage(&stranger, h, 5);
+    EXPECT_EQ(prop(SubclassingService::ClientCountName(h, 5)), 2);
+    EXPECT_EQ(prop(SubclassingService::ClientName(h, 5, 1)), a.pointer());
+    EXPECT_EQ(prop(SubclassingService::ClientName(h, 5, 2)), b.pointer());
     // Removing the first moves the second down: no gaps.
-    basZephContainer::DetachMessage(&a, h, 5);
-    EXPECT_EQ(prop(basZephContainer::ClientCountName(h, 5)), 1);
-    EXPECT_EQ(prop(basZephContainer::ClientName(h, 5, 1)), b.pointer());
-    EXPECT_FALSE(has(basZephContainer::ClientName(h, 5, 2)));
-    basZephContainer::DetachMessage(&b, h, 5);
-    basZephContainer::DetachMessage(&a, h, 15);
+    SubclassingService::DetachMessage(&a, h, 5);
+    EXPECT_EQ(prop(SubclassingService::ClientCountName(h, 5)), 1);
+    EXPECT_EQ(prop(SubclassingService::ClientName(h, 5, 1)), b.pointer());
+    EXPECT_FALSE(has(SubclassingService::ClientName(h, 5, 2)));
+    SubclassingService::DetachMessage(&b, h, 5);
+    SubclassingService::DetachMessage(&a, h, 15);
 }
 
 TEST_F(SubclassService, DetachingTheOnlyClientRestoresThePreviousProcedure)
@@ -200,31 +200,31 @@ TEST_F(SubclassService, DetachingTheOnlyClientRestoresThePreviousProcedure)
     auto& procs = nb::WindowProcedures::instance();
     const int32_t own = procs.windowProcedure(h);
     Client a(QStringLiteral("A"), emrConsume, 0);
-    basZephContainer::AttachMessage(&a, h, 5);
+    SubclassingService::AttachMessage(&a, h, 5);
     EXPECT_NE(procs.windowProcedure(h), own);
-    basZephContainer::DetachMessage(&a, h, 5);
+    SubclassingService::DetachMessage(&a, h, 5);
     EXPECT_EQ(procs.windowProcedure(h), own);
-    EXPECT_FALSE(has(basZephContainer::ProcName(h)));
-    EXPECT_FALSE(has(basZephContainer::CountName(h)));
-    EXPECT_TRUE(has(basZephContainer::ClientCountName(h, 5)));
-    EXPECT_EQ(prop(basZephContainer::ClientCountName(h, 5)), 0);
+    EXPECT_FALSE(has(SubclassingService::ProcName(h)));
+    EXPECT_FALSE(has(SubclassingService::CountName(h)));
+    EXPECT_TRUE(has(SubclassingService::ClientCountName(h, 5)));
+    EXPECT_EQ(prop(SubclassingService::ClientCountName(h, 5)), 0);
 }
 
 TEST_F(SubclassService, DetachOnANeverSubclassedWindowKeepsItUsable)
 {
     Client a(QStringLiteral("A"), emrConsume, 0);
-    basZephContainer::DetachMessage(&a, h, 5);
-    EXPECT_EQ(prop(basZephContainer::CountName(h)), 0);
-    basZephContainer::AttachMessage(&a, h, 5);
+    SubclassingService::DetachMessage(&a, h, 5);
+    EXPECT_EQ(prop(SubclassingService::CountName(h)), 0);
+    SubclassingService::AttachMessage(&a, h, 5);
     w.resize(111, 111);
     EXPECT_EQ(g_log, QList<QString>({QStringLiteral("A#5")}));
-    basZephContainer::DetachMessage(&a, h, 5);
+    SubclassingService::DetachMessage(&a, h, 5);
 }
 
 TEST_F(SubclassService, ClientDestroyedWithoutUnsubscribingIsSkipped)
 {
     auto* a = new Client(QStringLiteral("A"), emrConsume, 0);
-    basZephContainer::AttachMessage(a, h, 5);
+    SubclassingService::AttachMessage(a, h, 5);
     delete a;
     w.resize(121, 121);
     EXPECT_EQ(g_log, QList<QString>({QStringLiteral("previous")}));

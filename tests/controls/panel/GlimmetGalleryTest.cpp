@@ -1,7 +1,7 @@
 // Writes pictures of every border style, text position, fill and the meter
 // to the test output, for people to judge the look.
 #include "controls/panel/Glimmet.h"
-#include "controls/panel/frmAbout.h"
+#include "controls/panel/PanelAboutBox.h"
 #include "tests/support/EdgeColours.h"
 #include "tests/support/TestSupport.h"
 #include <QDir>
@@ -111,7 +111,7 @@ TEST(GlimmetGallery, WritesTheLooksAsPictures)
 
 TEST(GlimmetGallery, WritesTheAboutBoxAsAPicture)
 {
-    frmAbout box;
+    AboutWindow box;
     box.show();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About GlimmetControl"));
     const QString file = QDir(nbtest::outputDir(QStringLiteral("panel"))).filePath(QStringLiteral("about.png"));

@@ -289,7 +289,7 @@ TEST_F(Store, FullDiskFailsTheWriteAndKeepsTheOldStore)
 struct UnclosedCase {
     const char* name;
     const char* file;    // the store as a hand edit left it
-    const char* server1; // what ServerList/Server1 then holds
+    const char* server1; // what Accounts/Server1 then holds
 };
 
 class UnclosedSection : public Store, public ::testing::WithParamInterface<UnclosedCase> {};

@@ -1,8 +1,8 @@
 #include "tests/app/character/extras/CharacterFixture.h"
 
 #include "app/character/Quotes.h"
-#include "app/core/frmMain.h"
-#include "app/core/modReg.h"
+#include "app/windows/SettingsWindow.h"
+#include "app/settings/ProgramSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,8 +42,8 @@ void CharacterFixture::loadCharacter()
     a->Characters().Load(QStringLiteral("Genie"));
     state.Character = &a->Characters().Item(QStringLiteral("Genie"));
     state.CharacterLoaded = true;
-    state.CharWidth = state.Character->Width();
-    state.CharHeight = state.Character->Height();
+    state.CharacterWidth = state.Character->Width();
+    state.CharacterHeight = state.Character->Height();
     state.CharAnimations = QStringList{QString()};
     for (const QString& n : state.Character->AnimationNames())
         state.CharAnimations << n;
@@ -83,10 +83,10 @@ bool CharacterFixture::waitFor(const std::function<bool()>& done, int ms)
 
 void CharacterFixture::store(const QString& key, const QString& value)
 {
-    modReg::WriteSetting(QStringLiteral("Setup"), key, value);
+    ProgramSettings::WriteSetting(QStringLiteral("Setup"), key, value);
 }
 
 QString CharacterFixture::stored(const QString& key) const
 {
-    return modReg::ReadSetting(QStringLiteral("Setup"), key, QStringLiteral("<absent>"));
+    return ProgramSettings::ReadSetting(QStringLiteral("Setup"), key, QStringLiteral("<absent>"));
 }

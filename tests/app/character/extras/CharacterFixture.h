@@ -1,8 +1,8 @@
 #pragma once
-#include "app/character/CharacterForms.h"
+#include "app/character/CharacterWindows.h"
 #include "app/character/RandomDraw.h"
-#include "app/core/LoadedForms.h"
-#include "app/core/ProgramState.h"
+#include "app/program/ProgramWindows.h"
+#include "app/program/ProgramState.h"
 #include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/forms/MsgBoxInterceptor.h"
 #include "tests/app/character/ProgramFixture.h"
@@ -36,14 +36,14 @@ public:
 };
 
 // A fresh user, the program's state with the character "Genie" loaded on a
-// recording character control (hosted by frmMain on first use), and the
+// recording character control (hosted by SettingsWindow on first use), and the
 // character's windows. Message boxes are recorded.
 class CharacterFixture : public ::testing::Test {
 protected:
     CharacterFixture();
     ~CharacterFixture() override;
 
-    // Loads "Genie" and sets Character, CharacterLoaded, CharWidth/Height and
+    // Loads "Genie" and sets Character, CharacterLoaded, CharacterWidth/Height and
     // CharAnimations as the character load does.
     void loadCharacter();
     // Writes `bytes` as the quotes file and indexes it.
@@ -62,8 +62,8 @@ protected:
     AcceptingArea area;
     QStringList log;
     ProgramState state;
-    LoadedForms forms;
-    CharacterForms windows;
+    ProgramWindows forms;
+    CharacterWindows windows;
 
 private:
     QPointer<RecordingAgent> m_agent;

@@ -2,12 +2,12 @@
 // window's timers and button reach the quote windows, silly mode, the speak
 // dialog and the set-up; the exit unloads them.
 #include "app/character/ProgramCharacter.h"
-#include "app/character/frmCharSetup.h"
-#include "app/character/frmLastQuote.h"
-#include "app/character/frmQuoteList.h"
-#include "app/core/ProgramExit.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/character/AnimationSetupWindow.h"
+#include "app/character/LastQuoteWindow.h"
+#include "app/character/QuoteListWindow.h"
+#include "app/program/ProgramExit.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 #include "tests/app/character/ProgramFixture.h"
 
 #include <QAction>
@@ -44,19 +44,19 @@ TEST_F(ProgramWiring, QuoteTimerSpeaksFromTheSampleBesideTheProgram)
 {
     // The sample quotes.txt lies beside the program in the build tree.
     ASSERT_GE(state().QuoteIndex.size(), 21);
-    state().WisdomCounter = 0;
-    state().WisdomTarget = 0;
-    emit program().Forms.Main()->tmrRandom->timeout({});
+    state().QuoteMinutesCounted = 0;
+    state().QuoteTargetMinutes = 0;
+    emit program().Forms.Main()->quoteTimer->timeout({});
     EXPECT_GE(state().LastQuoteLine, 1);
     ASSERT_EQ(agentLog.filter(QStringLiteral("Speak ")).size(), 1);
     EXPECT_GT(agentLog.filter(QStringLiteral("Speak ")).first().size(), 10);
 
     // Now the tray's "Show Last Quote" and the character's "LastQuote" show it.
-    program().Forms.Dummy()->mnuLastQuote_Click();
-    frmLastQuote* last = window<frmLastQuote>("frmLastQuote");
+    program().Forms.Dummy()->onLastQuoteActionClicked();
+    LastQuoteWindow* last = window<LastQuoteWindow>("LastQuoteWindow");
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isVisible());
-    EXPECT_EQ(QStringLiteral("Speak ") + last->txtQuote->toPlainText(), agentLog.filter(QStringLiteral("Speak ")).first());
+    EXPECT_EQ(QStringLiteral("Speak ") + last->quoteView->toPlainText(), agentLog.filter(QStringLiteral("Speak ")).first());
 }
 
 TEST_F(ProgramWiring, CommandAndTrayOpenTheQuoteListAndTheExitStoresPositions)
@@ -64,9 +64,9 @@ TEST_F(ProgramWiring, CommandAndTrayOpenTheQuoteListAndTheExitStoresPositions)
     nb::AgentUserInput in;
     in.Name = QStringLiteral("AllQuotes");
     emit agent()->Command(in);
-    frmQuoteList* list = window<frmQuoteList>("frmQuoteList");
+    QuoteListWindow* list = window<QuoteListWindow>("QuoteListWindow");
     ASSERT_NE(list, nullptr);
-    EXPECT_GE(list->lbQuotes->count(), 20);
+    EXPECT_GE(list->quoteList->count(), 20);
     program().Exit().ExitProgram();
     EXPECT_EQ(ended, 1);
     EXPECT_NE(stored(QStringLiteral("QuoteListLeft")), QStringLiteral("<absent>"));
@@ -75,32 +75,32 @@ TEST_F(ProgramWiring, CommandAndTrayOpenTheQuoteListAndTheExitStoresPositions)
 
 TEST_F(ProgramWiring, SillyModeFromTheTrayAndItsTimer)
 {
-    frmDummy* tray = program().Forms.Dummy();
-    frmMain* main = program().Forms.Main();
-    tray->mnuSilly->trigger();
-    EXPECT_TRUE(tray->mnuSilly->isChecked());
-    EXPECT_TRUE(main->tmrSilly->isActive());
+    TrayWindow* tray = program().Forms.Dummy();
+    SettingsWindow* main = program().Forms.Main();
+    tray->sillyModeAction->trigger();
+    EXPECT_TRUE(tray->sillyModeAction->isChecked());
+    EXPECT_TRUE(main->sillyTimer->isActive());
     EXPECT_TRUE(agentLog.contains(QStringLiteral("Show")));
     agentLog.clear();
-    emit main->tmrSilly->timeout({});
+    emit main->sillyTimer->timeout({});
     EXPECT_EQ(agentLog.value(0), QStringLiteral("Stop"));
     settle();
-    tray->mnuSilly->trigger();
-    EXPECT_FALSE(tray->mnuSilly->isChecked());
-    EXPECT_FALSE(main->tmrSilly->isActive());
+    tray->sillyModeAction->trigger();
+    EXPECT_FALSE(tray->sillyModeAction->isChecked());
+    EXPECT_FALSE(main->sillyTimer->isActive());
     EXPECT_TRUE(agentLog.contains(QStringLiteral("Hide")));
 }
 
 TEST_F(ProgramWiring, SetupButtonOpensTheAnimationSetUpModally)
 {
     QTimer::singleShot(0, [this] {
-        frmCharSetup* w = window<frmCharSetup>("frmCharSetup");
+        AnimationSetupWindow* w = window<AnimationSetupWindow>("AnimationSetupWindow");
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isModal());
-        w->cmdDefaults->click();
-        w->cmdSave->click();
+        w->defaultsButton->click();
+        w->applyButton->click();
     });
-    program().Forms.Main()->cmdSetupChar->click();
+    program().Forms.Main()->characterSetupButton->click();
     EXPECT_EQ(stored(QStringLiteral("Anim2")), QStringLiteral("Read"));
     EXPECT_EQ(state().Anim[6], QStringLiteral("RestPose"));
 }
@@ -109,10 +109,10 @@ TEST_F(ProgramWiring, DefaultCharacterChangeRefillsTheSetUpHidden)
 {
     store(QStringLiteral("Anim0"), QStringLiteral("Idle1_1"));
     emit agent()->DefaultCharacterChange(QStringLiteral("{x}"));
-    frmCharSetup* w = window<frmCharSetup>("frmCharSetup");
+    AnimationSetupWindow* w = window<AnimationSetupWindow>("AnimationSetupWindow");
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->cmbAnim[0]->currentText(), QStringLiteral("Wave"));
+    EXPECT_EQ(w->roleBoxes[0]->currentText(), QStringLiteral("Wave"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// frmLastQuote and frmQuoteList: what they show, how they load each other,
+// LastQuoteWindow and QuoteListWindow: what they show, how they load each other,
 // their stored positions and the quote list's resize.
-#include "app/character/frmLastQuote.h"
-#include "app/character/frmQuoteList.h"
+#include "app/character/LastQuoteWindow.h"
+#include "app/character/QuoteListWindow.h"
 #include "runtime/values/Twips.h"
 #include "tests/app/character/extras/CharacterFixture.h"
 #include "tests/support/TestSupport.h"
@@ -17,9 +17,9 @@ protected:
     QStringList listed() const
     {
         QStringList out;
-        if (frmQuoteList* w = windows.quoteListIfLoaded())
-            for (int i = 0; i < w->lbQuotes->count(); ++i)
-                out << w->lbQuotes->item(i)->text();
+        if (QuoteListWindow* w = windows.quoteListIfLoaded())
+            for (int i = 0; i < w->quoteList->count(); ++i)
+                out << w->quoteList->item(i)->text();
         return out;
     }
 };
@@ -29,12 +29,12 @@ TEST_F(QuoteWindowsTest, LastQuoteShowsTheLastSpokenQuoteAndStaysOnTop)
     writeQuotes("One\r\nTwo\r\n");
     state.LastQuoteLine = 2;
     windows.ShowLastQuote();
-    frmLastQuote* w = windows.lastQuoteIfLoaded();
+    LastQuoteWindow* w = windows.lastQuoteIfLoaded();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Characters Last Quote"));
-    EXPECT_EQ(w->txtQuote->toPlainText(), QStringLiteral("Two"));
-    EXPECT_TRUE(w->txtQuote->isReadOnly());
+    EXPECT_EQ(w->quoteView->toPlainText(), QStringLiteral("Two"));
+    EXPECT_TRUE(w->quoteView->isReadOnly());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w->pos(), QPoint(nb::Twips::toPixelsX(100), nb::Twips::toPixelsY(100)));
 
@@ -42,8 +42,8 @@ TEST_F(QuoteWindowsTest, LastQuoteShowsTheLastSpokenQuoteAndStaysOnTop)
     state.LastQuoteLine = 1;
     windows.ShowLastQuote();
     EXPECT_EQ(windows.lastQuoteIfLoaded(), w);
-    EXPECT_EQ(w->txtQuote->toPlainText(), QStringLiteral("Two"));
-    w->grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/frmLastQuote.png"));
+    EXPECT_EQ(w->quoteView->toPlainText(), QStringLiteral("Two"));
+    w->grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/LastQuoteWindow.png"));
 }
 
 TEST_F(QuoteWindowsTest, DoubleClickUnloadsAndStoresThePosition)
@@ -51,10 +51,10 @@ TEST_F(QuoteWindowsTest, DoubleClickUnloadsAndStoresThePosition)
     writeQuotes("One\r\n");
     state.LastQuoteLine = 1;
     windows.ShowLastQuote();
-    frmLastQuote* w = windows.lastQuoteIfLoaded();
+    LastQuoteWindow* w = windows.lastQuoteIfLoaded();
     ASSERT_NE(w, nullptr);
     w->move(nb::Twips::toPixelsX(1500), nb::Twips::toPixelsY(900));
-    QTest::mouseDClick(w->txtQuote->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(w->quoteView->viewport(), Qt::LeftButton);
     EXPECT_EQ(windows.lastQuoteIfLoaded(), nullptr);
     EXPECT_EQ(stored(QStringLiteral("LastQuoteLeft")), QStringLiteral("1500"));
     EXPECT_EQ(stored(QStringLiteral("LastQuoteTop")), QStringLiteral("900"));
@@ -90,17 +90,17 @@ TEST_F(QuoteWindowsTest, QuoteListShowsEveryNonEmptyLineAndAnEmptyLastQuote)
     EXPECT_EQ(windows.quoteListIfLoaded()->windowTitle(), QStringLiteral("Quotes Collection"));
     EXPECT_EQ(windows.quoteListIfLoaded()->pos(), QPoint(nb::Twips::toPixelsX(150), nb::Twips::toPixelsY(150)));
     // No quote spoken yet: the last-quote window opens empty.
-    frmLastQuote* last = windows.lastQuoteIfLoaded();
+    LastQuoteWindow* last = windows.lastQuoteIfLoaded();
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isVisible());
-    EXPECT_TRUE(last->txtQuote->toPlainText().isEmpty());
+    EXPECT_TRUE(last->quoteView->toPlainText().isEmpty());
 
     // A click fills it; LastQuoteLine stays.
-    frmQuoteList* list = windows.quoteListIfLoaded();
-    list->lbQuotes->setCurrentRow(2);
-    EXPECT_EQ(last->txtQuote->toPlainText(), QStringLiteral("B"));
+    QuoteListWindow* list = windows.quoteListIfLoaded();
+    list->quoteList->setCurrentRow(2);
+    EXPECT_EQ(last->quoteView->toPlainText(), QStringLiteral("B"));
     EXPECT_EQ(state.LastQuoteLine, 0);
-    list->grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/frmQuoteList.png"));
+    list->grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/QuoteListWindow.png"));
 }
 
 TEST_F(QuoteWindowsTest, QuoteListReadsTheFileAtEachLoad)
@@ -121,25 +121,25 @@ TEST_F(QuoteWindowsTest, NoQuotesFileLeavesTheListEmpty)
 {
     windows.ShowQuoteList();
     ASSERT_NE(windows.quoteListIfLoaded(), nullptr);
-    EXPECT_EQ(windows.quoteListIfLoaded()->lbQuotes->count(), 0);
+    EXPECT_EQ(windows.quoteListIfLoaded()->quoteList->count(), 0);
 }
 
 TEST_F(QuoteWindowsTest, ClickAfterLastQuoteClosedLoadsItHiddenAndClosingTheListUnloadsIt)
 {
     writeQuotes("A\r\nB\r\n");
     windows.ShowQuoteList();
-    frmQuoteList* list = windows.quoteListIfLoaded();
+    QuoteListWindow* list = windows.quoteListIfLoaded();
     ASSERT_NE(list, nullptr);
-    QTest::mouseDClick(windows.lastQuoteIfLoaded()->txtQuote->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(windows.lastQuoteIfLoaded()->quoteView->viewport(), Qt::LeftButton);
     ASSERT_EQ(windows.lastQuoteIfLoaded(), nullptr);
     settle();
     store(QStringLiteral("LastQuoteLeft"), QStringLiteral("<gone>"));
 
-    list->lbQuotes->setCurrentRow(1);
-    frmLastQuote* last = windows.lastQuoteIfLoaded();
+    list->quoteList->setCurrentRow(1);
+    LastQuoteWindow* last = windows.lastQuoteIfLoaded();
     ASSERT_NE(last, nullptr);
     EXPECT_FALSE(last->isVisible());
-    EXPECT_EQ(last->txtQuote->toPlainText(), QStringLiteral("B"));
+    EXPECT_EQ(last->quoteView->toPlainText(), QStringLiteral("B"));
 
     list->move(nb::Twips::toPixelsX(3000), nb::Twips::toPixelsY(600));
     list->close();
@@ -153,14 +153,14 @@ TEST_F(QuoteWindowsTest, ClickAfterLastQuoteClosedLoadsItHiddenAndClosingTheList
 TEST_F(QuoteWindowsTest, ListFollowsTheWindowSizeDownToNothing)
 {
     windows.ShowQuoteList();
-    frmQuoteList* list = windows.quoteListIfLoaded();
+    QuoteListWindow* list = windows.quoteListIfLoaded();
     ASSERT_NE(list, nullptr);
     // Down to sizes the window cannot take: the list fills whatever it got.
     for (const QSize size : {QSize(300, 200), QSize(40, 3), QSize(1, 1), QSize(0, 0), QSize(520, 90)}) {
         list->resize(size);
-        EXPECT_EQ(list->lbQuotes->geometry(), list->rect()) << size.width() << "x" << size.height();
+        EXPECT_EQ(list->quoteList->geometry(), list->rect()) << size.width() << "x" << size.height();
     }
-    EXPECT_EQ(list->lbQuotes->geometry(), QRect(0, 0, 520, 90));
+    EXPECT_EQ(list->quoteList->geometry(), QRect(0, 0, 520, 90));
 }
 
 TEST_F(QuoteWindowsTest, ExitUnloadStoresBothPositions)

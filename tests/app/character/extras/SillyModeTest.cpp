@@ -2,8 +2,8 @@
 // limits and the quote with its wait.
 #include "app/character/SillyActions.h"
 #include "app/character/SillyMode.h"
-#include "app/core/frmDummy.h"
-#include "app/core/frmMain.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
 #include "tests/app/character/extras/CharacterFixture.h"
 
 #include <QAction>
@@ -52,11 +52,11 @@ TEST_F(SillyModeTest, EveryTickStopsThenPlaysTheDrawnAnimation)
 {
     loadCharacter(); // 8 animations: U = 9
     random.next = {drawing(3)};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(log, (QStringList{"Stop", "Play Read"}));
     log.clear();
     random.next = {drawing(0)};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(log, QStringList{"Stop"});
     EXPECT_GE(random.randomized, 2);
 }
@@ -66,7 +66,7 @@ TEST_F(SillyModeTest, MoveGoesToAPointOnThePrimaryScreen)
     loadCharacter();
     const QSize s = QGuiApplication::primaryScreen()->geometry().size();
     random.next = {drawing(10), 0.5, 0.999999};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(log, (QStringList{"Stop", QStringLiteral("MoveTo %1,%2").arg(s.width() / 2).arg(s.height() - 1)}));
 }
 
@@ -75,7 +75,7 @@ TEST_F(SillyModeTest, ShrinkingStopsAboveHalfTheSizeOfLoad)
     loadCharacter(); // 128 x 128 at load
     // Resize (r = U + 10), direction 2 (shrink), k = 199: 201 steps.
     random.next = {drawing(19), 0.9, 0.999};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(genie()->width, 65);
     EXPECT_EQ(genie()->height, 65);
 }
@@ -85,15 +85,15 @@ TEST_F(SillyModeTest, GrowingAddsUpAndStopsAtTheLargest16BitSize)
     loadCharacter();
     // Grow, k = 0: two steps.
     random.next = {drawing(19), 0.1, 0.0};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(genie()->width, 130);
     random.next = {drawing(19), 0.1, 0.0};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(genie()->width, 132);
     genie()->width = 32766;
     genie()->height = 32767;
     random.next = {drawing(19), 0.1, 0.5};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(genie()->width, 32767);
     EXPECT_EQ(genie()->height, 32767);
 }
@@ -104,7 +104,7 @@ TEST_F(SillyModeTest, QuoteNeedsTwoQuotesAndIsNotCutShortByTicks)
     state.Anim[2] = QStringLiteral("Read");
     writeQuotes("One\r\n");
     random.next = {drawing(29 + 0)};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_EQ(log, QStringList{"Stop"});
 
     settle();
@@ -115,12 +115,12 @@ TEST_F(SillyModeTest, QuoteNeedsTwoQuotesAndIsNotCutShortByTicks)
     QTimer::singleShot(10, [&] {
         busyInside = state.SillyBusy;
         random.next = {drawing(3)};
-        silly.tmrSilly_Timer(); // skipped: the quote is still being spoken
+        silly.onSillyTimerTimeout(); // skipped: the quote is still being spoken
         agent()->drainNow();
     });
     random.next = {drawing(30), 0.7};
     state.LastQuoteLine = 0;
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(state.SillyBusy);
     EXPECT_EQ(log, (QStringList{"Stop", "Play Read", "Speak Two"}));
@@ -134,19 +134,19 @@ TEST_F(SillyModeTest, RefusedQuoteDoesNotLeaveSillyModeBusy)
     agent()->refuse = {QStringLiteral("Speak")};
     agent()->autoDrain = false;
     random.next = {drawing(35)};
-    silly.tmrSilly_Timer();
+    silly.onSillyTimerTimeout();
     EXPECT_FALSE(state.SillyBusy);
 }
 
 TEST_F(SillyModeTest, TrayOnShowsAHiddenCharacterAndOffHidesItAgain)
 {
     loadCharacter();
-    frmMain* main = forms.Main();
-    frmDummy* tray = forms.Dummy();
-    tray->mnuSilly->setChecked(true);
+    SettingsWindow* main = forms.Main();
+    TrayWindow* tray = forms.Dummy();
+    tray->sillyModeAction->setChecked(true);
     SillyMode::StartSillyMode(forms);
-    EXPECT_TRUE(main->tmrSilly->isActive());
-    EXPECT_EQ(main->tmrSilly->interval(), 4000);
+    EXPECT_TRUE(main->sillyTimer->isActive());
+    EXPECT_EQ(main->sillyTimer->interval(), 4000);
     EXPECT_FALSE(state.VisibleBeforeSilly);
     EXPECT_EQ(log, QStringList{"Show"});
 
@@ -154,8 +154,8 @@ TEST_F(SillyModeTest, TrayOnShowsAHiddenCharacterAndOffHidesItAgain)
     log.clear();
     SillyMode::EndSillyMode(forms);
     silly.StopSillyMode();
-    EXPECT_FALSE(tray->mnuSilly->isChecked());
-    EXPECT_FALSE(main->tmrSilly->isActive());
+    EXPECT_FALSE(tray->sillyModeAction->isChecked());
+    EXPECT_FALSE(main->sillyTimer->isActive());
     EXPECT_EQ(log, (QStringList{"Width 128", "Height 128", "Stop", "Hide"}));
     EXPECT_EQ(moved, 1);
 }
@@ -173,10 +173,10 @@ TEST_F(SillyModeTest, VisibleBeforeStaysVisibleAfter)
 
 TEST_F(SillyModeTest, WithoutCharacterTheTimerStaysOff)
 {
-    frmMain* main = forms.Main();
+    SettingsWindow* main = forms.Main();
     SillyMode::StartSillyMode(forms);
-    EXPECT_FALSE(main->tmrSilly->isActive());
-    silly.tmrSilly_Timer();
+    EXPECT_FALSE(main->sillyTimer->isActive());
+    silly.onSillyTimerTimeout();
     EXPECT_TRUE(log.isEmpty());
 }
 

@@ -1,6 +1,6 @@
-// frmSpeak: Enter has the character speak the typed text and keeps it
+// SpeakWindow: Enter has the character speak the typed text and keeps it
 // selected in the text box; nothing else leaves the box.
-#include "app/character/frmSpeak.h"
+#include "app/character/SpeakWindow.h"
 #include "tests/app/character/extras/CharacterFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,9 +11,9 @@ namespace {
 
 class SpeakDialogTest : public CharacterFixture {
 protected:
-    frmSpeak& open()
+    SpeakWindow& open()
     {
-        frmSpeak& w = windows.Speak();
+        SpeakWindow& w = windows.Speak();
         w.show();
         w.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -25,45 +25,45 @@ protected:
 TEST_F(SpeakDialogTest, EnterSpeaksTheTextAndKeepsItSelected)
 {
     loadCharacter();
-    frmSpeak& w = open();
+    SpeakWindow& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Let Character Speak"));
-    QTest::keyClicks(w.txtText, QStringLiteral("Hello there"));
-    QTest::keyClick(w.txtText, Qt::Key_Return);
-    QTest::keyClick(w.txtText, Qt::Key_Enter);
+    QTest::keyClicks(w.textEdit, QStringLiteral("Hello there"));
+    QTest::keyClick(w.textEdit, Qt::Key_Return);
+    QTest::keyClick(w.textEdit, Qt::Key_Enter);
     EXPECT_EQ(log, (QStringList{"Show", "Speak Hello there", "Speak Hello there"}));
-    EXPECT_EQ(w.txtText->text(), QStringLiteral("Hello there"));
+    EXPECT_EQ(w.textEdit->text(), QStringLiteral("Hello there"));
     settle();
-    EXPECT_EQ(w.txtText->selectedText(), QStringLiteral("Hello there"));
+    EXPECT_EQ(w.textEdit->selectedText(), QStringLiteral("Hello there"));
     if (w.isActiveWindow()) {
-        EXPECT_EQ(QApplication::focusWidget(), w.txtText);
+        EXPECT_EQ(QApplication::focusWidget(), w.textEdit);
     }
     // Typing replaces the selected text.
-    QTest::keyClicks(w.txtText, QStringLiteral("Bye"));
-    EXPECT_EQ(w.txtText->text(), QStringLiteral("Bye"));
-    w.grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/frmSpeak.png"));
+    QTest::keyClicks(w.textEdit, QStringLiteral("Bye"));
+    EXPECT_EQ(w.textEdit->text(), QStringLiteral("Bye"));
+    w.grab().save(nbtest::outputDir(QStringLiteral("character")) + QStringLiteral("/SpeakWindow.png"));
 }
 
 TEST_F(SpeakDialogTest, EnterOnAnEmptyBoxOnlyShowsTheCharacter)
 {
     loadCharacter();
-    frmSpeak& w = open();
-    QTest::keyClick(w.txtText, Qt::Key_Return);
+    SpeakWindow& w = open();
+    QTest::keyClick(w.textEdit, Qt::Key_Return);
     EXPECT_EQ(log, QStringList{"Show"});
-    EXPECT_TRUE(w.txtText->text().isEmpty());
+    EXPECT_TRUE(w.textEdit->text().isEmpty());
 }
 
 TEST_F(SpeakDialogTest, DummyHandsTheFocusBackAndEscapeKeepsTheDialog)
 {
     loadCharacter();
     genie()->visible = true;
-    frmSpeak& w = open();
+    SpeakWindow& w = open();
     if (!w.isActiveWindow())
         GTEST_SKIP() << "no active window on this platform";
-    w.txtText->setText(QStringLiteral("typed"));
-    w.txtDummy->setFocus();
+    w.textEdit->setText(QStringLiteral("typed"));
+    w.focusTrap->setFocus();
     settle();
-    EXPECT_EQ(QApplication::focusWidget(), w.txtText);
-    EXPECT_EQ(w.txtText->selectedText(), QStringLiteral("typed"));
+    EXPECT_EQ(QApplication::focusWidget(), w.textEdit);
+    EXPECT_EQ(w.textEdit->selectedText(), QStringLiteral("typed"));
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
 }
@@ -72,11 +72,11 @@ TEST_F(SpeakDialogTest, RefusedSpeechLeavesTheDialogWorking)
 {
     loadCharacter();
     agent()->refuse = {QStringLiteral("Speak")};
-    frmSpeak& w = open();
-    w.txtText->setText(QStringLiteral("x"));
-    QTest::keyClick(w.txtText, Qt::Key_Return);
+    SpeakWindow& w = open();
+    w.textEdit->setText(QStringLiteral("x"));
+    QTest::keyClick(w.textEdit, Qt::Key_Return);
     EXPECT_EQ(log, QStringList{"Show"});
-    EXPECT_EQ(w.txtText->text(), QStringLiteral("x"));
+    EXPECT_EQ(w.textEdit->text(), QStringLiteral("x"));
 }
 
 } // namespace

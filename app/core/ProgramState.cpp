@@ -1,5 +1,0 @@
-#include "app/core/ProgramState.h"
-#include "platform/protection/DataProtection.h"
-
-ProgramState::ProgramState() = default;
-ProgramState::~ProgramState() = default;

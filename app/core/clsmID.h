@@ -1,7 +1,0 @@
-#pragma once
-#include <QString>
-
-// The unique ID of a message already found in this run.
-struct clsmID {
-    QString mID;
-};

@@ -1,0 +1,40 @@
+#pragma once
+#include "app/windows/HostedPanel.h"
+
+#include <QDialog>
+#include <memory>
+
+class SettingsWindow;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The account dialog: adds an account (description box enabled) or changes
+// the selected one (description box disabled). Made afresh for every use.
+class AccountDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AccountDialog(SettingsWindow& owner);
+    ~AccountDialog() override;
+
+    std::unique_ptr<HostedPanel> framePanel;
+    QLineEdit* descriptionEdit = nullptr;
+    QLineEdit* serverEdit = nullptr;
+    QLineEdit* userNameEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    QCheckBox* includeBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+    void onOkButtonClicked();
+    void onCancelButtonClicked();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    SettingsWindow& m_main;
+};

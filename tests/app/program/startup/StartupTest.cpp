@@ -1,0 +1,180 @@
+#include "tests/app/character/ProgramFixture.h"
+
+#include "app/program/ProgramExit.h"
+#include "app/tray/TrayWindow.h"
+#include "app/windows/SettingsWindow.h"
+#include "runtime/forms/SingleInstanceGuard.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+class Startup : public ProgramFixture
+{
+protected:
+    // The role animations as the animation set-up stores them.
+    void storeAnimations()
+    {
+        const char* names[] = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
+        for (int i = 0; i < 7; ++i)
+            store(QStringLiteral("Anim%1").arg(i), QString::fromLatin1(names[i]));
+    }
+    ProgramState& state() { return program().State; }
+    QStringList greeting() const
+    {
+        QStringList g;
+        for (const QString& l : agentLog)
+            if (l == "Show" || l.startsWith("Play ") || l.startsWith("Speak "))
+                g.append(l);
+        return g;
+    }
+};
+
+TEST_F(Startup, SecondInstanceIsRefusedBeforeAnythingLoads)
+{
+    nb::SingleInstanceGuard first(QStringLiteral("Nimbrelle"), home.path() + "/instance");
+    ASSERT_FALSE(first.anotherInstanceRunning());
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, "Another instance of Nimbrelle is already running!");
+    EXPECT_EQ(boxes.last().title, "Warning");
+    EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
+    EXPECT_EQ(boxes.last().buttonSet(), nb::MsgBox::OkOnly);
+    EXPECT_EQ(program().Forms.mainIfLoaded(), nullptr);
+    EXPECT_EQ(program().Forms.dummyIfLoaded(), nullptr);
+    EXPECT_TRUE(area.messages.isEmpty());
+}
+
+TEST_F(Startup, BringsUpTheHiddenWindowsTheCharacterAndTheIdleIcon)
+{
+    int splashes = 0;
+    ASSERT_TRUE(start());
+    (void)splashes;
+    SettingsWindow* main = program().Forms.mainIfLoaded();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), "Tamblix E-Mail Checker v1.0.0");
+    EXPECT_FALSE(state().StartingUp);
+    EXPECT_FALSE(state().Exiting);
+    EXPECT_EQ(state().TrayState, 0);
+    EXPECT_EQ(state().QuotesFile, "quotes.txt");
+    EXPECT_TRUE(state().CharacterLoaded);
+    EXPECT_FALSE(genie()->visible);
+    EXPECT_TRUE(greeting().isEmpty()) << "no greeting unless asked for";
+    EXPECT_TRUE(area.present);
+    EXPECT_EQ(area.tip, "Nimbrelle is idle");
+    EXPECT_NE(program().Forms.dummyIfLoaded(), nullptr);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(state().Speech[0], "Hi, I will be checking your e-mail for you.");
+}
+
+TEST_F(Startup, StartingUpHoldsWhileTheSettingsAndCharacterLoad)
+{
+    bool during = false;
+    prepareAgent = [&](RecordingAgent&) { during = program().State.StartingUp; };
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(state().StartingUp);
+}
+
+TEST_F(Startup, GreetsWhenAskedAndWaitsUntilTheCharacterIsIdle)
+{
+    storeAnimations();
+    store("AlwaysShow", "1");
+    store("Xpos", "40");
+    store("Ypos", "50");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(greeting(), (QStringList{"Show", "Play Wave", "Play Congratulate",
+                                       "Speak Hi, I will be checking your e-mail for you.", "Play RestPose"}));
+    EXPECT_TRUE(agentLog.contains("MoveTo 40,50"));
+    EXPECT_LT(agentLog.indexOf("MoveTo 40,50"), agentLog.indexOf("Show"));
+    EXPECT_TRUE(state().CharacterIdle);
+    EXPECT_TRUE(area.present);
+}
+
+TEST_F(Startup, EmptyGreetingTextIsNotSpoken)
+{
+    storeAnimations();
+    store("AlwaysShow", "1");
+    store("Speech0", "");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(greeting(), (QStringList{"Show", "Play Wave", "Play Congratulate", "Play RestPose"}));
+}
+
+TEST_F(Startup, HidingTheCharacterEndsTheGreetingWait)
+{
+    store("AlwaysShow", "1");
+    prepareAgent = [](RecordingAgent& a) { a.autoDrain = false; };
+    // The user hides the character from its own menu while it greets.
+    QTimer::singleShot(50, [this] {
+        genie()->visible = false;
+        emit agent()->Hide("Genie", nb::AgentControl::UserHid);
+    });
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(area.present) << "start-up went on with the tray icon";
+}
+
+TEST_F(Startup, MissingCharacterEndsTheProgramBeforeTheIcon)
+{
+    prepareAgent = [](RecordingAgent& a) { a.installed = false; };
+    EXPECT_FALSE(start());
+    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_EQ(helpShown, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(area.messages.isEmpty()) << "no icon was ever shown";
+}
+
+TEST_F(Startup, FirstCheckWhenAskedFor)
+{
+    // An account on a port where a server accepts and says nothing: the
+    // check reaches it (and gives up after the control's time-out).
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        ++connections;
+        server.nextPendingConnection()->close();
+    });
+    storeAccount(1, "Home", QStringLiteral("127.0.0.1:%1").arg(server.serverPort()), "ann", "pw", 1);
+    store("CheckOnStartup", "1");
+    store("SmartCheck", "0");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(connections, 1);
+    EXPECT_EQ(state().TrayState, 4);
+    EXPECT_EQ(area.tip, "Home: server closed the connection");
+}
+
+TEST_F(Startup, FirstCheckWithoutAnyAccountChangesNothing)
+{
+    store("CheckOnStartup", "1");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(connection.calls, 0);
+    EXPECT_EQ(area.tip, "Nimbrelle is idle");
+}
+
+TEST_F(Startup, QuoteTimerArmedWithAFreshTarget)
+{
+    store("RandomWisdom", "1");
+    store("RandomWisdomInterval", "2");
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(program().Forms.mainIfLoaded()->quoteTimer->isActive());
+    EXPECT_EQ(state().QuoteIntervalMinutes, 15);
+    EXPECT_GE(state().QuoteTargetMinutes, 0);
+    EXPECT_LT(state().QuoteTargetMinutes, 15);
+}
+
+TEST_F(Startup, MinuteTimerChecksOnItsOwn)
+{
+    store("AutoCheck", "1");
+    store("Interval", "1");
+    ASSERT_TRUE(start());
+    SettingsWindow* main = program().Forms.mainIfLoaded();
+    EXPECT_TRUE(main->checkTimer->isActive());
+    EXPECT_EQ(main->checkTimer->interval(), 60000);
+}
+
+} // namespace

@@ -5,12 +5,13 @@
 #include "app/program/ProgramWindows.h"
 #include "app/program/ProgramState.h"
 #include "app/windows/SettingsWindow.h"
-#include "app/shell/FileChooser.h"
+#include "app/shell/MailProgramLauncher.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/agent/AgentControl.h"
 #include "platform/agent/AgentError.h"
 #include "runtime/forms/MsgBox.h"
 
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -159,7 +160,7 @@ void ProgramCharacter::onCharacterCommand(const nb::AgentUserInput& UserInput)
     if (name == QLatin1String("Launch"))
         attempt([this] {
             if (SettingsWindow* main = m_forms.Main())
-                FileChooser::LaunchMailProgram(*main);
+                MailProgramLauncher::launch(main->mailProgramEdit->text());
         });
     if (voice == QLatin1String("setup nimbrelle") || name == QLatin1String("Setup"))
         attempt([this] {

@@ -3,7 +3,7 @@
 #include "app/clocksync/TimeProtocolReply.h"
 #include "app/clocksync/TimeServerFile.h"
 #include "app/program/ProgramState.h"
-#include "app/windows/SettingsWindow.h"
+#include "app/clocksync/TimeSyncControls.h"
 #include "platform/clock/NetTimeCommand.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/shell/SystemVersion.h"
@@ -29,18 +29,18 @@ Q_LOGGING_CATEGORY(lcTimeSync, "nimbrelle.timesync")
 
 const QString ReplyTimerName = QStringLiteral("tmrTimeReply");
 
-QTimer* replyTimer(SettingsWindow& form)
+QTimer* replyTimer(TimeSyncControls& form)
 {
     return form.timeConnection ? form.timeConnection->findChild<QTimer*>(ReplyTimerName) : nullptr;
 }
 
-void stopReplyTimer(SettingsWindow& form)
+void stopReplyTimer(TimeSyncControls& form)
 {
     if (QTimer* t = replyTimer(form))
         t->stop();
 }
 
-void closeRequest(SettingsWindow& form)
+void closeRequest(TimeSyncControls& form)
 {
     stopReplyTimer(form);
     form.timeConnection->Close();
@@ -48,7 +48,7 @@ void closeRequest(SettingsWindow& form)
 
 // The NT method's one failure message; the log gets the line a failed
 // Internet request leaves there, too.
-void reportNtFailure(SettingsWindow& form, const QString& description, const QString& detail = QString())
+void reportNtFailure(TimeSyncControls& form, const QString& description, const QString& detail = QString())
 {
     qCWarning(lcTimeSync).noquote() << "time sync with" << form.ntServerEdit->text() << "failed:"
                                     << (detail.isEmpty() ? description : detail);
@@ -75,7 +75,7 @@ std::optional<QDateTime> localInstant(const nb::SystemClock& clock, const QDate*
 // Sets the server's local date, then its time of day; a failure of either
 // step is reported. The clock may answer later (a password prompt): the
 // window may be gone by then.
-void setLocalDateThenTime(SettingsWindow& form, const QDateTime& t)
+void setLocalDateThenTime(TimeSyncControls& form, const QDateTime& t)
 {
     const QDate date = t.date();
     const QTime time(t.time().hour(), t.time().minute(), t.time().second());
@@ -85,9 +85,11 @@ void setLocalDateThenTime(SettingsWindow& form, const QDateTime& t)
         reportNtFailure(form, error);
         return;
     }
-    const QPointer<SettingsWindow> window(&form);
-    form.Clock->setUtc(*dateStep, [window, time](bool ok, const QString& why) {
-        if (!window)
+    // The window the controls belong to may go while the clock is being set.
+    const QPointer<QObject> alive(form.Owner);
+    TimeSyncControls* const window = &form;
+    form.Clock->setUtc(*dateStep, [alive, window, time](bool ok, const QString& why) {
+        if (!alive)
             return;
         if (!ok) {
             reportNtFailure(*window, why);
@@ -99,8 +101,8 @@ void setLocalDateThenTime(SettingsWindow& form, const QDateTime& t)
             reportNtFailure(*window, error.isEmpty() ? QStringLiteral("Permission denied") : error);
             return;
         }
-        window->Clock->setUtc(*timeStep, [window](bool ok, const QString& why) {
-            if (window && !ok)
+        window->Clock->setUtc(*timeStep, [alive, window](bool ok, const QString& why) {
+            if (alive && !ok)
                 reportNtFailure(*window, why);
         });
     });
@@ -109,7 +111,7 @@ void setLocalDateThenTime(SettingsWindow& form, const QDateTime& t)
 // Samba's `net` reads the server's clock in UTC; the program's clock layer
 // sets it, so a normal user's request goes through timedated and a refusal
 // is reported.
-void setFromServerUtc(SettingsWindow& form, const QString& server)
+void setFromServerUtc(TimeSyncControls& form, const QString& server)
 {
     QString why;
     const auto utc = nb::NetTimeCommand::remoteUtc(server, &why);
@@ -117,19 +119,21 @@ void setFromServerUtc(SettingsWindow& form, const QString& server)
         reportNtFailure(form, QStringLiteral("cannot get remote TOD"), why);
         return;
     }
-    const QPointer<SettingsWindow> window(&form);
-    form.Clock->setUtc(*utc, [window](bool ok, const QString& why) {
-        if (window && !ok)
+    // The window the controls belong to may go while the clock is being set.
+    const QPointer<QObject> alive(form.Owner);
+    TimeSyncControls* const window = &form;
+    form.Clock->setUtc(*utc, [alive, window](bool ok, const QString& why) {
+        if (alive && !ok)
             reportNtFailure(*window, why);
     });
 }
 
 } // namespace
 
-void Attach(SettingsWindow& form)
+void Attach(TimeSyncControls& form)
 {
     form.SyncNow = [&form] { SyncTime(form); };
-    QObject::connect(form.timeSyncTimer, &QTimer::timeout, &form, [&form] { onTimeSyncTimerTimeout(form); });
+    QObject::connect(form.timeSyncTimer, &QTimer::timeout, form.Owner, [&form] { onTimeSyncTimerTimeout(form); });
     if (!form.timeConnection)
         return;
     auto* timeout = new QTimer(form.timeConnection);
@@ -137,19 +141,19 @@ void Attach(SettingsWindow& form)
     timeout->setSingleShot(true);
     timeout->setInterval(ReplyTimeoutMs);
     // A server that never closes: drop the request, set nothing, say nothing.
-    QObject::connect(timeout, &QTimer::timeout, &form, [&form] {
+    QObject::connect(timeout, &QTimer::timeout, form.Owner, [&form] {
         if (form.timeConnection->State() != nb::Winsock::sckClosed)
             form.timeConnection->Close();
     });
-    QObject::connect(form.timeConnection, &nb::Winsock::DataArrival, &form,
+    QObject::connect(form.timeConnection, &nb::Winsock::DataArrival, form.Owner,
                      [&form](int32_t bytes) { onTimeConnectionDataArrived(form, bytes); });
-    QObject::connect(form.timeConnection, &nb::Winsock::CloseEvent, &form, [&form] { onTimeConnectionClosed(form); });
-    QObject::connect(form.timeConnection, &nb::Winsock::Error, &form,
+    QObject::connect(form.timeConnection, &nb::Winsock::CloseEvent, form.Owner, [&form] { onTimeConnectionClosed(form); });
+    QObject::connect(form.timeConnection, &nb::Winsock::Error, form.Owner,
                      [&form](int16_t number, const QString&, int32_t, const QString&, const QString&, int32_t,
                              bool*) { onTimeConnectionError(form, number); });
 }
 
-void onTimeSyncTimerTimeout(SettingsWindow& form)
+void onTimeSyncTimerTimeout(TimeSyncControls& form)
 {
     int16_t& minutes = form.State.SyncMinutes;
     // The count stops at the 16-bit limit instead of overflowing; it only
@@ -163,7 +167,7 @@ void onTimeSyncTimerTimeout(SettingsWindow& form)
     }
 }
 
-void SyncTime(SettingsWindow& form)
+void SyncTime(TimeSyncControls& form)
 {
     if (form.ntServerOption->isChecked())
         SyncWithNTServer(form);
@@ -204,7 +208,7 @@ QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Desc
     return QDateTime(date, QTime(0, 0)).addSecs(seconds);
 }
 
-void SyncWithNTServer(SettingsWindow& form)
+void SyncWithNTServer(TimeSyncControls& form)
 {
     const QString server = form.ntServerEdit->text();
     if (server.isEmpty())
@@ -229,7 +233,7 @@ void SyncWithNTServer(SettingsWindow& form)
         setFromServerUtc(form, server);
 }
 
-void SyncWithTimeServer(SettingsWindow& form, int32_t port)
+void SyncWithTimeServer(TimeSyncControls& form, int32_t port)
 {
     form.State.TimeReplyBuffer.clear();
     if (!form.timeConnection)
@@ -252,7 +256,7 @@ void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock)
     clock.setUtc(*instant);
 }
 
-void onTimeConnectionDataArrived(SettingsWindow& form, int32_t /*bytesTotal*/)
+void onTimeConnectionDataArrived(TimeSyncControls& form, int32_t /*bytesTotal*/)
 {
     QByteArray data;
     form.timeConnection->GetData(data);
@@ -262,20 +266,20 @@ void onTimeConnectionDataArrived(SettingsWindow& form, int32_t /*bytesTotal*/)
         closeRequest(form);
 }
 
-void onTimeConnectionClosed(SettingsWindow& form)
+void onTimeConnectionClosed(TimeSyncControls& form)
 {
     closeRequest(form);
     if (form.Clock)
         SetTimeFromTimeProtocol(form.State.TimeReplyBuffer, *form.Clock);
 }
 
-void onTimeConnectionError(SettingsWindow& form, int16_t Number)
+void onTimeConnectionError(TimeSyncControls& form, int16_t Number)
 {
     if (Number > 0 && form.timeConnection->State() != nb::Winsock::sckClosed)
         closeRequest(form);
 }
 
-void LoadTimeServers(SettingsWindow& form)
+void LoadTimeServers(TimeSyncControls& form)
 {
     const QSignalBlocker quiet(form.timeServerBox);
     const QString keep = form.timeServerBox->currentText();

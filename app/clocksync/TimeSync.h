@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-class SettingsWindow;
+struct TimeSyncControls;
 class ProgramState;
 namespace nb { class SystemClock; }
 
@@ -19,15 +19,15 @@ constexpr int ReplyTimeoutMs = 30000;
 
 // Wires the window's timer, "Synchronize Now" and the time-server connection
 // to the handlers below. Called once when the window is made.
-void Attach(SettingsWindow& form);
+void Attach(TimeSyncControls& form);
 
 // The minute tick of timeSyncTimer.
-void onTimeSyncTimerTimeout(SettingsWindow& form);
+void onTimeSyncTimerTimeout(TimeSyncControls& form);
 // Runs the chosen method.
-void SyncTime(SettingsWindow& form);
+void SyncTime(TimeSyncControls& form);
 
 // The NT method; reports its own failure in a message box.
-void SyncWithNTServer(SettingsWindow& form);
+void SyncWithNTServer(TimeSyncControls& form);
 // The server's local date and time. On failure sets NtTimeQueryFailed, writes
 // the reason to `Description` and gives 1899-12-30 00:00:00.
 QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Description);
@@ -37,17 +37,17 @@ QDateTime DateZero();
 
 // The Internet method: starts a request to the server in timeServerBox
 // and returns; the connection's events finish it.
-void SyncWithTimeServer(SettingsWindow& form, int32_t port = TimeProtocolPort);
+void SyncWithTimeServer(TimeSyncControls& form, int32_t port = TimeProtocolPort);
 // Sets the clock from a complete reply; anything but four bytes, or an answer
 // far from the current clock, does nothing.
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock);
 
-void onTimeConnectionDataArrived(SettingsWindow& form, int32_t bytesTotal);
-void onTimeConnectionClosed(SettingsWindow& form);
-void onTimeConnectionError(SettingsWindow& form, int16_t Number);
+void onTimeConnectionDataArrived(TimeSyncControls& form, int32_t bytesTotal);
+void onTimeConnectionClosed(TimeSyncControls& form);
+void onTimeConnectionError(TimeSyncControls& form, int16_t Number);
 
 // Refills the Internet time-server list from "TimeServers.txt" beside the
 // program, in file order; emptying it stores nothing.
-void LoadTimeServers(SettingsWindow& form);
+void LoadTimeServers(TimeSyncControls& form);
 
 } // namespace TimeSync

@@ -5,7 +5,6 @@
 #include "app/character/ProgramCharacter.h"
 #include "app/character/NewMailAnnouncement.h"
 #include "app/character/RandomQuotes.h"
-#include "app/settings/SettingsLoad.h"
 #include "app/mail/MailCheck.h"
 #include "app/mail/LocalStoreCheck.h"
 #include "app/mail/MailClientCheck.h"
@@ -15,7 +14,7 @@
 #include "app/windows/HelpWindow.h"
 #include "app/windows/SettingsWindow.h"
 #include "app/windows/SplashWindow.h"
-#include "app/shell/FileChooser.h"
+#include "app/shell/MailProgramLauncher.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/agent/DesktopAgent.h"
 #include "platform/net/SystemInternetConnection.h"
@@ -26,6 +25,7 @@
 #include "runtime/forms/SingleInstanceGuard.h"
 #include "runtime/values/VersionText.h"
 
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -133,7 +133,7 @@ void Program::wireDummy(TrayWindow& form)
     c.ExitProgram = [this] { m_exit->ExitProgram(); };
     c.LaunchMailProgram = [this] {
         if (SettingsWindow* f = Forms.Main())
-            FileChooser::LaunchMailProgram(*f);
+            MailProgramLauncher::launch(f->mailProgramEdit->text());
     };
     c.ShowSetup = [this] {
         if (SettingsWindow* f = Forms.Main()) {
@@ -197,7 +197,7 @@ bool Program::Main()
     attempt([&] { main->setWindowTitle(QStringLiteral("Tamblix E-Mail Checker v") + nb::VersionText::program()); });
     attempt([&] { main->pagePanels[0]->ZOrder(0); });
     attempt([&] { RandomQuotes::LoadQuoteIndex(State); });
-    attempt([&] { ProgramSettings::LoadSettings(State, *main, QString()); });
+    attempt([&] { main->loadSettings(QString()); });
     // 11. On failure this has shown its messages and run the exit.
     m_character->LoadAgentCharacter();
     if (m_exit->finished())

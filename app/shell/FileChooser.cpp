@@ -1,13 +1,9 @@
 #include "app/shell/FileChooser.h"
 
-#include "app/windows/SettingsWindow.h"
 #include "platform/dialogs/OpenFileDialog.h"
-#include "platform/shell/ProgramLauncher.h"
 #include "runtime/forms/ProgramFolder.h"
 #include "runtime/values/RuntimeError.h"
 
-#include <QFileInfo>
-#include <QLineEdit>
 
 namespace FileChooser {
 
@@ -122,21 +118,6 @@ QString BrowseForProgram(const QString& Title, const QString& Current, QWidget* 
     if (file.size() == 1)
         return Current;
     return file;
-}
-
-void LaunchMailProgram(const QString& Path)
-{
-    if (Path.isEmpty())
-        return;
-    const QFileInfo info(Path);
-    if (!info.exists() || !info.isFile() || info.isHidden())
-        return;
-    nb::shell::ProgramLauncher::startDetached(Path);
-}
-
-void LaunchMailProgram(const SettingsWindow& Form)
-{
-    LaunchMailProgram(Form.mailProgramEdit->text());
 }
 
 } // namespace FileChooser

@@ -3,10 +3,8 @@
 #include <cstdint>
 
 class QWidget;
-class SettingsWindow;
 
-// The program's file chooser (the open-file dialog with its record rules) and
-// the launch of the user's e-mail program.
+// The program's file chooser: the open-file dialog with its record rules.
 namespace FileChooser {
 
 // Filter text: descriptions and patterns separated by "|" or ":". The out
@@ -24,10 +22,5 @@ QString GetFilterEntry(const QString& Filter, int32_t Index);
 // The program file the user picks, or `Current` when none was picked.
 QString BrowseForProgram(const QString& Title, const QString& Current, QWidget* Owner = nullptr);
 
-// Starts the program named in the settings window's e-mail program box when
-// that is an ordinary, visible, existing file. Silent in every case.
-void LaunchMailProgram(const SettingsWindow& Form);
-// The same for a path (what the box holds).
-void LaunchMailProgram(const QString& Path);
 
 } // namespace FileChooser

@@ -3,7 +3,7 @@
 
 #include "runtime/forms/TwipsGeometry.h"
 #include "app/program/ProgramState.h"
-#include "app/windows/SettingsWindow.h"
+#include "app/windows/FieldColours.h"
 #include "app/settings/ProgramSettings.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/values/OleColor.h"
@@ -30,9 +30,10 @@ void colour(QWidget* w, uint32_t ole)
 
 } // namespace
 
-AccountDialog::AccountDialog(SettingsWindow& owner)
+AccountDialog::AccountDialog(QWidget& owner, ProgramState& state, QComboBox& accountBox)
     : QDialog(&owner)
-    , m_main(owner)
+    , m_state(state)
+    , m_accountBox(accountBox)
 {
     setObjectName(QStringLiteral("AccountDialog"));
     setWindowTitle(QStringLiteral("Setup POP3-Server"));
@@ -65,7 +66,7 @@ AccountDialog::AccountDialog(SettingsWindow& owner)
     passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     colour(descriptionEdit, 0x00C0FFFF);
     for (QLineEdit* e : {serverEdit, userNameEdit, passwordEdit})
-        colour(e, SettingsWindow::EditColour);
+        colour(e, FieldColours::Edit);
 
     includeBox = new QCheckBox(QStringLiteral("Include in CheckMail"), fra);
     includeBox->setObjectName(QStringLiteral("includeBox"));
@@ -139,8 +140,8 @@ void AccountDialog::onOkButtonClicked()
         serverEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ProgramState& state = m_main.State;
-    QComboBox* combo = m_main.accountBox;
+    ProgramState& state = m_state;
+    QComboBox* combo = &m_accountBox;
     try {
         if (descriptionEdit->isEnabled()) {
             Account a;

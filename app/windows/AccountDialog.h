@@ -4,7 +4,8 @@
 #include <QDialog>
 #include <memory>
 
-class SettingsWindow;
+class ProgramState;
+class QComboBox;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -15,7 +16,8 @@ class AccountDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit AccountDialog(SettingsWindow& owner);
+    // Edits the account list of `state`, which `accountBox` shows; modal over `owner`.
+    AccountDialog(QWidget& owner, ProgramState& state, QComboBox& accountBox);
     ~AccountDialog() override;
 
     std::unique_ptr<HostedPanel> framePanel;
@@ -36,5 +38,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    SettingsWindow& m_main;
+    ProgramState& m_state;
+    QComboBox& m_accountBox;
 };

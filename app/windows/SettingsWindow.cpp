@@ -2,7 +2,6 @@
 
 #include "runtime/forms/TwipsGeometry.h"
 #include "app/clocksync/TimeSync.h"
-#include "app/settings/SettingsLoad.h"
 #include "app/program/ProgramIcons.h"
 #include "app/program/ProgramState.h"
 #include "app/settings/SettingsKeys.h"
@@ -123,7 +122,7 @@ void SettingsWindow::setValue(QCheckBox* box, int16_t v)
 
 SettingsWindow::SettingsWindow(ProgramState& state, QWidget* parent)
     : QWidget(parent)
-    , State(state)
+    , TimeSyncControls(state, this)
 {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QStringLiteral("Tamblix E-Mail Checker"));
@@ -536,7 +535,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
     }
     if (!State.StartingUp)
         ProgramSettings::WriteSetting(Setup, QStringLiteral("MAPIusername"), profileBox->currentText());
-    ProgramSettings::LoadSettings(State, *this, QStringLiteral("QUICK"));
+    loadSettings(QStringLiteral("QUICK"));
     hide();
     event->ignore();
 }
@@ -900,7 +899,7 @@ void SettingsWindow::onAccountBoxClicked()
 
 void SettingsWindow::onAddButtonClicked()
 {
-    AccountDialog dlg(*this);
+    AccountDialog dlg(*this, State, *accountBox);
     dlg.descriptionEdit->setEnabled(true);
     dlg.includeBox->setChecked(true);
     dlg.exec();
@@ -911,7 +910,7 @@ void SettingsWindow::onChangeButtonClicked()
     const int p = accountBox->currentIndex();
     if (p < 0 || p + 1 > State.Accounts.Count())
         return;
-    AccountDialog dlg(*this);
+    AccountDialog dlg(*this, State, *accountBox);
     dlg.descriptionEdit->setEnabled(false);
     const Account& a = State.Accounts(p + 1);
     dlg.descriptionEdit->setText(a.Description);

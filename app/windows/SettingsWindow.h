@@ -1,4 +1,6 @@
 #pragma once
+#include "app/clocksync/TimeSyncControls.h"
+#include "app/windows/FieldColours.h"
 #include "app/windows/HostedPanel.h"
 
 #include <QWidget>
@@ -34,14 +36,13 @@ class Winsock;
 // Assigning a value to one of its controls runs that control's change handler
 // only when the value changes, before the assignment returns (Qt's signals
 // behave so); the settings load relies on it.
-class SettingsWindow : public QWidget
+class SettingsWindow : public QWidget, public TimeSyncControls
 {
     Q_OBJECT
 public:
     explicit SettingsWindow(ProgramState& state, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
-    ProgramState& State;
 
     // --- pages ------------------------------------------------------------
     QTabBar* pageTabs = nullptr;
@@ -89,18 +90,13 @@ public:
     // --- TimeSync ---------------------------------------------------------
     QCheckBox* timeSyncBox = nullptr;
     QPushButton* syncNowButton = nullptr;
-    QRadioButton* ntServerOption = nullptr;
-    QRadioButton* internetServerOption = nullptr;
-    QLineEdit* ntServerEdit = nullptr;
-    QComboBox* timeServerBox = nullptr;
-    QLineEdit* syncIntervalEdit = nullptr;
+    QRadioButton* internetServerOption = nullptr; // and the controls of TimeSyncControls
     QLabel* timeSyncPicture = nullptr;
 
     // --- timers (all off at first) ----------------------------------------
     QTimer* checkTimer = nullptr;       // 60,000 ms: automatic mail check
     QTimer* quoteTimer = nullptr;   // 60,000 ms: random quotes
     QTimer* sillyTimer = nullptr;    //  4,000 ms: silly mode
-    QTimer* timeSyncTimer = nullptr; // 60,000 ms: clock synchronisation
 
     // --- outside controls -------------------------------------------------
     // The POP3 control (port 110, time-out 10 until the settings say else).
@@ -118,17 +114,12 @@ public:
     // The MAPI controls over the local mail stores (owned by the window).
     nb::MapiSession* MAPISession = nullptr;
     nb::MapiMessages* MAPIMessages = nullptr;
-    // The connection to the Internet time server.
-    nb::Winsock* timeConnection = nullptr;
-    // The clock the time synchronisation sets; tests put a recording one in
-    // place (the window owns it).
-    nb::SystemClock* Clock = nullptr;
+    // The clock (see TimeSyncControls); the window owns it.
     void setClock(std::unique_ptr<nb::SystemClock> clock);
 
     // Actions that other windows provide; unset means nothing happens.
     std::function<void()> ShowAbout;     // optionsPicture
     std::function<void()> SetupCharacter; // "Character &Setup"
-    std::function<void()> SyncNow;        // "Synchronize Now"
 
     // --- handlers -----------------------------------------------------------
     void onLoad();
@@ -173,6 +164,13 @@ public:
     void onChangeButtonClicked();
     void onRemoveButtonClicked();
 
+    // Fills the window and the program-wide copies from the store.
+    // Mode "QUICK" (exactly) is the reload when the window closes; anything else
+    // is the full load of start-up, which also reads the accounts, the character
+    // position and the animation slots. Stops silently at a stored number that
+    // cannot be read, leaving what it applied so far.
+    void loadSettings(const QString& mode);
+
     // Empties the Internet time-server list (storing nothing) and fills it
     // from "TimeServers.txt" beside the program, one host a line.
     void LoadTimeServers();
@@ -194,9 +192,9 @@ public:
     };
 
     // The text boxes' back colour and the profile box's disabled one.
-    static constexpr uint32_t EditColour = 0x00C0E0FF;
-    static constexpr uint32_t ListColour = 0x00C0C0FF;
-    static constexpr uint32_t ButtonFace = 0x8000000F;
+    static constexpr uint32_t EditColour = FieldColours::Edit;
+    static constexpr uint32_t ListColour = FieldColours::List;
+    static constexpr uint32_t ButtonFace = FieldColours::ButtonFace;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -134,7 +134,7 @@ void WindowSurvey::list()
     m_windows.push_back({QStringLiteral("account"), QStringLiteral("Setup POP3-Server"), true,
                          {"Description", "POP3-Server", "Username", "Password", "Include in CheckMail"},
                          [this, main] {
-                             auto* d = new AccountDialog(*main);
+                             auto* d = new AccountDialog(*main, main->State, *main->accountBox);
                              d->setModal(false);
                              m_owned.emplace_back(d);
                              return raised(d);

@@ -155,7 +155,7 @@ TEST_P(LoadEdgeCaseTest, Holds)
     }
     state->CharacterX = 77;
     state->StartingUp = true;
-    ProgramSettings::LoadSettings(*state, *form, QString::fromLatin1(c.mode));
+    form->loadSettings(QString::fromLatin1(c.mode));
     state->StartingUp = false;
     c.check(*this, *state, *form, boxes);
 }

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "app/shell/FileChooser.h"
+#include "app/shell/MailProgramLauncher.h"
 #include "platform/dialogs/OpenFileDialog.h"
 #include "runtime/values/RuntimeError.h"
 
@@ -232,13 +233,13 @@ TEST_F(MailProgramTest, LaunchStartsOnlyAnOrdinaryVisibleFile)
     QTemporaryDir dir;
     const QString prog = writeScript(dir.filePath(QStringLiteral("My Mail/start mail")));
     form->mailProgramEdit->setText(prog);
-    FileChooser::LaunchMailProgram(*form);
+    MailProgramLauncher::launch(form->mailProgramEdit->text());
     EXPECT_EQ(waitForContent(dir.filePath("My Mail/ran.txt"), 5000), "0|");
 
     const QString hidden = writeScript(dir.filePath(QStringLiteral("Hidden/.mail")));
     for (const QString& p : {QString(), dir.filePath("Hidden"), dir.filePath("Hidden/missing"), hidden}) {
         form->mailProgramEdit->setText(p);
-        FileChooser::LaunchMailProgram(*form);
+        MailProgramLauncher::launch(form->mailProgramEdit->text());
     }
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(dir.filePath("Hidden/ran.txt")));

@@ -84,13 +84,13 @@ std::optional<QString> SettingsFixture::stored(const QString& key, const QString
 void SettingsFixture::fullLoad()
 {
     state->StartingUp = true;
-    ProgramSettings::LoadSettings(*state, *form, QString());
+    form->loadSettings(QString());
     state->StartingUp = false;
 }
 
 void SettingsFixture::quickLoad()
 {
-    ProgramSettings::LoadSettings(*state, *form, QStringLiteral("QUICK"));
+    form->loadSettings(QStringLiteral("QUICK"));
 }
 
 void SettingsFixture::showWindow()

@@ -1,5 +1,4 @@
 #pragma once
-#include "app/settings/SettingsLoad.h"
 #include "app/program/ProgramState.h"
 #include "app/windows/SettingsWindow.h"
 #include "app/settings/ProgramSettings.h"

@@ -116,7 +116,7 @@ TEST_F(StartupShortcutTest, StoredZeroAtStartLeavesAnEntryAndStoredOneRestoresIt
     ProgramState s2;
     SettingsWindow f2(s2);
     s2.StartingUp = true;
-    ProgramSettings::LoadSettings(s2, f2, QString());
+    f2.loadSettings(QString());
     EXPECT_TRUE(QFile::exists(autostartEntry()));
     s2.Exiting = true;
 }

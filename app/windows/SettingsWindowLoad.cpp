@@ -1,7 +1,6 @@
-#include "app/settings/SettingsLoad.h"
+#include "app/windows/SettingsWindow.h"
 
 #include "app/program/ProgramState.h"
-#include "app/windows/SettingsWindow.h"
 #include "app/settings/ProgramSettings.h"
 #include "platform/pop3/Pop3Control.h"
 #include "platform/settings/SettingsStore.h"
@@ -158,19 +157,20 @@ void commonSteps(ProgramState& state, SettingsWindow& form)
 
 } // namespace
 
-void LoadSettings(ProgramState& state, SettingsWindow& form, const QString& mode)
+} // namespace ProgramSettings
+
+// The settings load, kept apart from the window's controls and handlers.
+void SettingsWindow::loadSettings(const QString& mode)
 {
     // Each control's handler stores the value it is given; on a first start
     // that is every default. One rewrite of the store for all of them.
     const nb::SettingsStore::WriteBatch oneWrite;
     try {
         if (mode != QLatin1String("QUICK"))
-            fullLoadSteps(state, form);
-        commonSteps(state, form);
-    } catch (const Unreadable&) {
+            ProgramSettings::fullLoadSteps(State, *this);
+        ProgramSettings::commonSteps(State, *this);
+    } catch (const ProgramSettings::Unreadable&) {
         // Silent: what was applied stays applied.
     } catch (const std::exception&) {
     }
 }
-
-} // namespace ProgramSettings

@@ -14,7 +14,7 @@
 namespace nb { class DataProtection; class AgentCharacter; }
 namespace nb { class OutlookNamespace; class OutlookFolder; }
 
-// The program-wide state of the core: one object, made by Main (tests make
+// The program-wide state: one object, made by Main (tests make
 // their own) and handed to whoever needs it. Members keep the names the rest
 // of the program knows them by. Lists are 1-based (nb::Collection); the
 // arrays Speech, Anim, CharAnimations and QuoteIndex are 0-based.

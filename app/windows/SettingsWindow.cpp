@@ -169,7 +169,7 @@ SettingsWindow::SettingsWindow(ProgramState& state, QWidget* parent)
         t->setInterval(ms);
         return t;
     };
-    checkTimer = timer(QStringLiteral("Timer"), 60000);
+    checkTimer = timer(QStringLiteral("checkTimer"), 60000);
     quoteTimer = timer(QStringLiteral("quoteTimer"), 60000);
     sillyTimer = timer(QStringLiteral("sillyTimer"), 4000);
     timeSyncTimer = timer(QStringLiteral("timeSyncTimer"), 60000);
@@ -337,22 +337,22 @@ void SettingsWindow::buildSpeech(QWidget* page)
 {
     const int x = 1140;
     label(page, QStringLiteral("welcomeLabel"), QStringLiteral("Welcome :"), 120, 150, 1000);
-    speechEdits[0] = edit(page, QStringLiteral("txtSpeech0"), x, 120, 3315);
+    speechEdits[0] = edit(page, QStringLiteral("speechEdit0"), x, 120, 3315);
     label(page, QStringLiteral("goodbyeLabel"), QStringLiteral("Goodbye :"), 120, 510, 1000);
-    speechEdits[1] = edit(page, QStringLiteral("txtSpeech1"), x, 480, 3315);
-    label(page, QStringLiteral("lbl1Message"), QStringLiteral("1 Message :"), 120, 870, 1000);
-    speechEdits[3] = edit(page, QStringLiteral("txtSpeech3"), x, 840, 3315);
-    label(page, QStringLiteral("lblnMessages"), QStringLiteral("n Messages :"), 120, 1230, 1000);
-    speechEdits[4] = edit(page, QStringLiteral("txtSpeech4"), x, 1200, 1455);
+    speechEdits[1] = edit(page, QStringLiteral("speechEdit1"), x, 480, 3315);
+    label(page, QStringLiteral("oneMessageLabel"), QStringLiteral("1 Message :"), 120, 870, 1000);
+    speechEdits[3] = edit(page, QStringLiteral("speechEdit3"), x, 840, 3315);
+    label(page, QStringLiteral("newMessagesLabel"), QStringLiteral("n Messages :"), 120, 1230, 1000);
+    speechEdits[4] = edit(page, QStringLiteral("speechEdit4"), x, 1200, 1455);
     label(page, QStringLiteral("n1Label"), QStringLiteral("n"), 2640, 1230, 180)->setAlignment(Qt::AlignCenter);
-    speechEdits[5] = edit(page, QStringLiteral("txtSpeech5"), 2850, 1200, 1605);
+    speechEdits[5] = edit(page, QStringLiteral("speechEdit5"), 2850, 1200, 1605);
     label(page, QStringLiteral("detailsLabel"), QStringLiteral("Details :"), 120, 1590, 1000);
-    speechEdits[6] = edit(page, QStringLiteral("txtSpeech6"), x, 1560, 885);
+    speechEdits[6] = edit(page, QStringLiteral("speechEdit6"), x, 1560, 885);
     label(page, QStringLiteral("n2Label"), QStringLiteral("n"), 2040, 1590, 180)->setAlignment(Qt::AlignCenter);
-    speechEdits[7] = edit(page, QStringLiteral("txtSpeech7"), 2235, 1560, 885);
+    speechEdits[7] = edit(page, QStringLiteral("speechEdit7"), 2235, 1560, 885);
     label(page, QStringLiteral("nameLabel"), QStringLiteral("name"), 3135, 1590, 450)->setAlignment(Qt::AlignCenter);
-    speechEdits[8] = edit(page, QStringLiteral("txtSpeech8"), 3600, 1560, 855);
-    speechEdits[2] = edit(page, QStringLiteral("txtSpeech2"), x, 1980, 1000);
+    speechEdits[8] = edit(page, QStringLiteral("speechEdit8"), 3600, 1560, 855);
+    speechEdits[2] = edit(page, QStringLiteral("speechEdit2"), x, 1980, 1000);
     speechEdits[2]->setVisible(false);
     speechDefaultsButton = button(page, QStringLiteral("speechDefaultsButton"), QStringLiteral("defaults"), 3555, 1950, 900, 330);
 
@@ -569,8 +569,8 @@ void SettingsWindow::nameControls()
     byLabel("currentCharLabel", characterNameLabel);
     byLabel("welcomeLabel", speechEdits[0]);
     byLabel("goodbyeLabel", speechEdits[1]);
-    byLabel("lbl1Message", speechEdits[3]);
-    byLabel("lblnMessages", speechEdits[4], QStringLiteral("before the number"));
+    byLabel("oneMessageLabel", speechEdits[3]);
+    byLabel("newMessagesLabel", speechEdits[4], QStringLiteral("before the number"));
     byLabel("timeServerLabel", ntServerEdit);
     byLabel("internetServerLabel", timeServerBox);
     byLabel("syncEveryLabel", syncIntervalEdit, QStringLiteral("minutes"));

@@ -113,7 +113,7 @@ void AnimationSetupWindow::LoadAnimations()
 {
     for (QComboBox* c : roleBoxes)
         c->clear();
-    const QStringList& names = m_host.state().CharAnimations;
+    const QStringList& names = m_host.state().CharacterAnimations;
     for (qsizetype j = 1; j + 1 < names.size(); ++j)
         for (QComboBox* c : roleBoxes)
             c->addItem(names.at(j));
@@ -176,7 +176,7 @@ void AnimationSetupWindow::onApplyButtonClicked()
         ProgramSettings::WriteSetting(QStringLiteral("Setup"), QStringLiteral("Anim%1").arg(i), roleBoxes[i]->currentText());
     ProgramState& s = m_host.state();
     for (int i = 0; i < 7; ++i)
-        s.Anim[i] = roleBoxes[i]->currentText();
+        s.RoleAnimations[i] = roleBoxes[i]->currentText();
     nb::AgentCharacter* c = s.CharacterLoaded ? s.Character : nullptr;
     attempt([&] {
         if (c && c->Visible())
@@ -195,7 +195,7 @@ void AnimationSetupWindow::onUnload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    for (QString& slot : m_host.state().Anim)
+    for (QString& slot : m_host.state().RoleAnimations)
         if (slot.isEmpty())
             slot = QStringLiteral("RestPose");
 }

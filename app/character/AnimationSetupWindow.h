@@ -36,7 +36,7 @@ public:
     QPushButton* defaultsButton = nullptr;
 
     void onLoad();
-    // Every list afresh with all of CharAnimations' names.
+    // Every list afresh with all of CharacterAnimations' names.
     void LoadAnimations();
     // Selects `name` in list i; a name the list lacks leaves its selection.
     void setListText(int i, const QString& name);

@@ -13,9 +13,9 @@ NewMailAnnouncement::NewMailAnnouncement(ProgramState& state)
 
 QString NewMailAnnouncement::DetailSentence(const ProgramState& state, int n, const NewMessage& mail)
 {
-    return state.Speech[6] + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + state.Speech[7] +
+    return state.SpeechTexts[6] + QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ') + state.SpeechTexts[7] +
            QLatin1Char(' ') + nb::TextBound::cut(mail.From, nb::TextBound::FieldLength) + QStringLiteral(", ") +
-           state.Speech[8] + QStringLiteral(", ") + nb::TextBound::cut(mail.Subject, nb::TextBound::FieldLength) +
+           state.SpeechTexts[8] + QStringLiteral(", ") + nb::TextBound::cut(mail.Subject, nb::TextBound::FieldLength) +
            QLatin1Char('.');
 }
 

@@ -118,13 +118,13 @@ void ProgramCharacter::loadFailed()
 void ProgramCharacter::RebuildCharAnimations()
 {
     // Element 0 and the last element stay empty.
-    m_state.CharAnimations = QStringList{QString(), QString()};
+    m_state.CharacterAnimations = QStringList{QString(), QString()};
     if (!m_state.Character)
         return;
     const QStringList names = m_state.Character->AnimationNames();
     for (const QString& name : names) {
-        m_state.CharAnimations.last() = name;
-        m_state.CharAnimations.append(QString());
+        m_state.CharacterAnimations.last() = name;
+        m_state.CharacterAnimations.append(QString());
     }
 }
 

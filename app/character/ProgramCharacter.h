@@ -40,7 +40,7 @@ public:
     void LoadAgentCharacter();
     // To CharacterX, CharacterY when both lie on the screen.
     void MoveCharacterToSavedPosition();
-    // CharAnimations afresh from the character's animation names.
+    // CharacterAnimations afresh from the character's animation names.
     void RebuildCharAnimations();
 
     void onCharacterCommand(const nb::AgentUserInput& UserInput);

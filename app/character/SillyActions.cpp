@@ -75,7 +75,7 @@ void SillyActions::onSillyTimerTimeout()
     if (!m_state.CharacterLoaded || !m_state.Character)
         return;
     nb::AgentCharacter* c = m_state.Character;
-    const int U = std::max(1, int(m_state.CharAnimations.size()) - 1);
+    const int U = std::max(1, int(m_state.CharacterAnimations.size()) - 1);
     m_random.Randomize();
     const int r = static_cast<int>(std::floor(m_random.Rnd() * (U + 30)));
     attempt([&] { c->Stop(); });
@@ -94,7 +94,7 @@ void SillyActions::onSillyTimerTimeout()
         break;
     case Action::Animation:
         m_state.SillyBusy = false;
-        attempt([&] { c->Play(m_state.CharAnimations.at(r)); });
+        attempt([&] { c->Play(m_state.CharacterAnimations.at(r)); });
         break;
     case Action::Nothing:
         break;

@@ -20,7 +20,7 @@ public:
     void StopSillyMode();
     void onSillyTimerTimeout();
 
-    // The draw's ranges, for U = the upper bound of CharAnimations.
+    // The draw's ranges, for U = the upper bound of CharacterAnimations.
     enum class Action { Nothing, Animation, Move, Resize, Quote };
     static Action actionFor(int r, int U);
 

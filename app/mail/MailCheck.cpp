@@ -288,11 +288,11 @@ void MailCheck::announce()
             ++count;
     attempt([&] {
         if (count == 1) {
-            if (!m_state.Speech[3].isEmpty())
-                c->Speak(m_state.Speech[3]);
+            if (!m_state.SpeechTexts[3].isEmpty())
+                c->Speak(m_state.SpeechTexts[3]);
         } else {
-            c->Speak(m_state.Speech[4] + QLatin1Char(' ') + QString::number(count) + QLatin1Char(' ') +
-                     m_state.Speech[5]);
+            c->Speak(m_state.SpeechTexts[4] + QLatin1Char(' ') + QString::number(count) + QLatin1Char(' ') +
+                     m_state.SpeechTexts[5]);
         }
     });
     if (m_state.AutoTell && characterUsable())

@@ -239,8 +239,8 @@ void Program::greet()
     attempt([&] { c->Play(State.roleAnimation(0)); });
     attempt([&] { c->Play(State.roleAnimation(1)); });
     attempt([&] {
-        if (!State.Speech[0].isEmpty())
-            c->Speak(State.Speech[0]);
+        if (!State.SpeechTexts[0].isEmpty())
+            c->Speak(State.SpeechTexts[0]);
     });
     attempt([&] { c->Play(State.roleAnimation(6)); });
     nb::DoEvents::until([&] {

@@ -48,8 +48,8 @@ void ProgramExit::ExitProgram()
             attempt([&] { c->Stop(); });
             attempt([&] { c->Play(m_state.roleAnimation(0)); });
             attempt([&] {
-                if (!m_state.Speech[1].isEmpty())
-                    c->Speak(m_state.Speech[1]);
+                if (!m_state.SpeechTexts[1].isEmpty())
+                    c->Speak(m_state.SpeechTexts[1]);
             });
             // Only a hide that was taken raises the event that finishes the
             // exit; a refused one must not leave the program waiting for it.

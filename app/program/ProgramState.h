@@ -17,7 +17,7 @@ namespace nb { class OutlookNamespace; class OutlookFolder; }
 // The program-wide state: one object, made by Main (tests make
 // their own) and handed to whoever needs it. Members keep the names the rest
 // of the program knows them by. Lists are 1-based (nb::Collection); the
-// arrays Speech, Anim, CharAnimations and QuoteIndex are 0-based.
+// arrays SpeechTexts, RoleAnimations, CharacterAnimations and QuoteIndex are 0-based.
 // Append new members at the end of their group.
 class ProgramState {
 public:
@@ -52,8 +52,8 @@ public:
     bool AutoTell = false;
     bool AutoHide = false;
     bool AlwaysShow = false;
-    std::array<QString, 9> Speech; // Speech(0)..Speech(8)
-    std::array<QString, 7> Anim;   // Anim(0)..Anim(6): role animation names
+    std::array<QString, 9> SpeechTexts; // the nine texts of the Speech page
+    std::array<QString, 7> RoleAnimations; // the animation names chosen for the seven roles
     // What each role plays until the user chooses (the set-up's Defaults).
     static inline const std::array<QString, 7> DefaultRoleAnimations = {
         QStringLiteral("Wave"),       QStringLiteral("Congratulate"), QStringLiteral("Read"),
@@ -62,7 +62,7 @@ public:
     // The animation a role plays: its slot, or the default while the slot is
     // empty (a first run has no choices stored; an empty name would be refused
     // and end what the character was doing).
-    const QString& roleAnimation(int role) const { return Anim[role].isEmpty() ? DefaultRoleAnimations[role] : Anim[role]; }
+    const QString& roleAnimation(int role) const { return RoleAnimations[role].isEmpty() ? DefaultRoleAnimations[role] : RoleAnimations[role]; }
 
     // --- character ----------------------------------------------------------
     bool CharacterLoaded = false;
@@ -71,7 +71,7 @@ public:
     int16_t CharacterY = 0;
     int16_t CharacterWidth = 0; // size read at load, pixels
     int16_t CharacterHeight = 0;
-    QStringList CharAnimations; // [0] empty, [1..n] names, [n+1] empty
+    QStringList CharacterAnimations; // [0] empty, [1..n] names, [n+1] empty
     bool SillyBusy = false;
     bool VisibleBeforeSilly = false; // the character's Visible when silly mode was last switched on
     // The character loaded under "Genie"; valid while CharacterLoaded, null

@@ -833,7 +833,7 @@ void SettingsWindow::onSpeechEditsChanged(int Index)
 {
     if (Index < 0 || Index > 8)
         return;
-    State.Speech[Index] = speechEdits[Index]->text();
+    State.SpeechTexts[Index] = speechEdits[Index]->text();
     ProgramSettings::WriteSetting(Setup, QStringLiteral("Speech%1").arg(Index), speechEdits[Index]->text());
 }
 

@@ -67,7 +67,7 @@ void fullLoadSteps(ProgramState& state, SettingsWindow& form)
         state.CharacterY = number(y);
     // 5: role animation slots.
     for (int i = 0; i <= 6; ++i)
-        state.Anim[i] = ReadSetting(Setup, QStringLiteral("Anim%1").arg(i), QString());
+        state.RoleAnimations[i] = ReadSetting(Setup, QStringLiteral("Anim%1").arg(i), QString());
 }
 
 void commonSteps(ProgramState& state, SettingsWindow& form)
@@ -135,9 +135,9 @@ void commonSteps(ProgramState& state, SettingsWindow& form)
         form.POP3->setTimeout(timeout);
     // 21-22
     for (int i = 0; i <= 8; ++i)
-        state.Speech[i] = ReadSetting(Setup, QStringLiteral("Speech%1").arg(i), SettingsWindow::DefaultSpeech[i]);
+        state.SpeechTexts[i] = ReadSetting(Setup, QStringLiteral("Speech%1").arg(i), SettingsWindow::DefaultSpeech[i]);
     for (int i = 0; i <= 8; ++i)
-        form.speechEdits[i]->setText(state.Speech[i]);
+        form.speechEdits[i]->setText(state.SpeechTexts[i]);
     // 23-25
     form.ntServerEdit->setText(ReadSetting(Setup, QStringLiteral("TimeServer")));
     form.syncIntervalEdit->setText(ReadSetting(Setup, QStringLiteral("TimeSyncInterval"), QStringLiteral("240")));

@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         ProgramState& s = program().State;
-        s.Speech = {"Hi", "Bye", "", "You have 1 new message!", "You have", "new messages!", "Message", "is from",
+        s.SpeechTexts = {"Hi", "Bye", "", "You have 1 new message!", "You have", "new messages!", "Message", "is from",
                     "about"};
-        s.Anim = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
+        s.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
         program().Forms.Main();
         program().Character().LoadAgentCharacter();
         ASSERT_TRUE(s.CharacterLoaded);
@@ -68,9 +68,9 @@ TEST_F(Announcement, EmptyFieldsAndTextsKeepTheirSeparators)
     announce();
     EXPECT_TRUE(agent()->log.contains("Speak Message 1 is from , about, ."));
     agent()->log.clear();
-    program().State.Speech[6].clear();
-    program().State.Speech[7].clear();
-    program().State.Speech[8].clear();
+    program().State.SpeechTexts[6].clear();
+    program().State.SpeechTexts[7].clear();
+    program().State.SpeechTexts[8].clear();
     program().State.KnownMessageIdList.Clear();
     announce();
     EXPECT_TRUE(agent()->log.contains("Speak  1  , , .")) << agent()->log.join('\n').toStdString();
@@ -99,7 +99,7 @@ TEST_F(Announcement, ARefusedRequestEndsItKeepingWhatWasQueued)
 
 TEST_F(Announcement, AFirstRunWithNoChosenAnimationsPlaysTheDefaultsAndSpeaks)
 {
-    program().State.Anim = {};
+    program().State.RoleAnimations = {};
     add("a", "Ann", "First");
     announce();
     EXPECT_EQ(agent()->log, (QStringList{"Show", "Play Read", "Speak Message 1 is from Ann, about, First.",
@@ -107,7 +107,7 @@ TEST_F(Announcement, AFirstRunWithNoChosenAnimationsPlaysTheDefaultsAndSpeaks)
     // A chosen slot still wins over the default.
     agent()->log.clear();
     program().State.KnownMessageIdList.Clear();
-    program().State.Anim[2] = "Wave";
+    program().State.RoleAnimations[2] = "Wave";
     announce();
     EXPECT_TRUE(agent()->log.contains("Play Wave")) << agent()->log.join('\n').toStdString();
 }

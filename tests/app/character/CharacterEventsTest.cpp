@@ -18,7 +18,7 @@ class CharacterEvents : public ProgramFixture
 protected:
     void SetUp() override
     {
-        program().State.Anim = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
+        program().State.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
         program().Forms.Main();
         program().Character().LoadAgentCharacter();
         ASSERT_TRUE(program().State.CharacterLoaded);
@@ -163,7 +163,7 @@ TEST_F(CharacterEvents, DefaultCharacterChangeRebuildsTheNamesAndShowsTheNewChar
     genie()->name = "Other";
     const int16_t w = state().CharacterWidth;
     emit agent()->DefaultCharacterChange("{guid}");
-    EXPECT_EQ(state().CharAnimations, (QStringList{"", "Greet", "Wave", ""}));
+    EXPECT_EQ(state().CharacterAnimations, (QStringList{"", "Greet", "Wave", ""}));
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(state().CharacterWidth, w);
     EXPECT_EQ(program().Forms.Main()->characterNameLabel->text(), "OTHER") << "not the name before the choice";

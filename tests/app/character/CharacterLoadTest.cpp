@@ -64,14 +64,14 @@ TEST_F(CharacterLoad, AnimationNamesFramedByEmptyElements)
 {
     prepareAgent = [](RecordingAgent& a) { a.animations = {"Wave", "Read"}; };
     load();
-    EXPECT_EQ(state().CharAnimations, (QStringList{"", "Wave", "Read", ""}));
+    EXPECT_EQ(state().CharacterAnimations, (QStringList{"", "Wave", "Read", ""}));
 }
 
 TEST_F(CharacterLoad, NoAnimationsLeaveTwoEmptyElements)
 {
     prepareAgent = [](RecordingAgent& a) { a.animations = {}; };
     load();
-    EXPECT_EQ(state().CharAnimations, (QStringList{"", ""}));
+    EXPECT_EQ(state().CharacterAnimations, (QStringList{"", ""}));
 }
 
 TEST_F(CharacterLoad, EndsSillyMode)

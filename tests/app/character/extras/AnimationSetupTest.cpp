@@ -61,8 +61,8 @@ TEST_F(CharSetupTest, ApplyRefusesUntilEverySlotIsChosen)
     w.applyButton->click();
     EXPECT_EQ(stored(QStringLiteral("Anim4")), QStringLiteral("Idle1_1"));
     EXPECT_EQ(stored(QStringLiteral("Anim6")), QStringLiteral("RestPose"));
-    EXPECT_EQ(state.Anim[4], QStringLiteral("Idle1_1"));
-    EXPECT_EQ(state.Anim[0], QStringLiteral("Wave"));
+    EXPECT_EQ(state.RoleAnimations[4], QStringLiteral("Idle1_1"));
+    EXPECT_EQ(state.RoleAnimations[0], QStringLiteral("Wave"));
     EXPECT_EQ(log.last(), QStringLiteral("Stop"));
     EXPECT_EQ(forms.Main()->characterNameLabel->text(), QStringLiteral("NIMBY"));
     EXPECT_EQ(windows.animationSetupIfLoaded(), nullptr);
@@ -71,7 +71,7 @@ TEST_F(CharSetupTest, ApplyRefusesUntilEverySlotIsChosen)
 TEST_F(CharSetupTest, DefaultsKeepTheChoiceWhereTheNameIsMissing)
 {
     loadCharacter();
-    state.CharAnimations = {QString(), "Wave", "Read", "Spin", QString()};
+    state.CharacterAnimations = {QString(), "Wave", "Read", "Spin", QString()};
     AnimationSetupWindow& w = windows.AnimationSetup();
     w.LoadAnimations();
     for (QComboBox* c : w.roleBoxes)
@@ -84,27 +84,27 @@ TEST_F(CharSetupTest, DefaultsKeepTheChoiceWhereTheNameIsMissing)
 TEST_F(CharSetupTest, CloseBoxCancelsButFillsEmptySlotsWithRestPose)
 {
     loadCharacter();
-    state.Anim = {"", "Mine", "", "", "", "", ""};
+    state.RoleAnimations = {"", "Mine", "", "", "", "", ""};
     AnimationSetupWindow& w = windows.AnimationSetup();
     w.roleBoxes[1]->setCurrentIndex(7);
     w.close();
     EXPECT_EQ(windows.animationSetupIfLoaded(), nullptr);
-    EXPECT_EQ(state.Anim[0], QStringLiteral("RestPose"));
-    EXPECT_EQ(state.Anim[1], QStringLiteral("Mine"));
-    EXPECT_EQ(state.Anim[6], QStringLiteral("RestPose"));
+    EXPECT_EQ(state.RoleAnimations[0], QStringLiteral("RestPose"));
+    EXPECT_EQ(state.RoleAnimations[1], QStringLiteral("Mine"));
+    EXPECT_EQ(state.RoleAnimations[6], QStringLiteral("RestPose"));
     EXPECT_EQ(stored(QStringLiteral("Anim1")), QStringLiteral("<absent>"));
 }
 
 TEST_F(CharSetupTest, EscapeUnloadsLikeTheCloseBox)
 {
     loadCharacter();
-    state.Anim = {"", "Mine", "", "", "", "", ""};
+    state.RoleAnimations = {"", "Mine", "", "", "", "", ""};
     AnimationSetupWindow& w = windows.AnimationSetup();
     w.show();
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_EQ(windows.animationSetupIfLoaded(), nullptr) << "unloaded, not only hidden";
-    EXPECT_EQ(state.Anim[0], QStringLiteral("RestPose"));
-    EXPECT_EQ(state.Anim[1], QStringLiteral("Mine"));
+    EXPECT_EQ(state.RoleAnimations[0], QStringLiteral("RestPose"));
+    EXPECT_EQ(state.RoleAnimations[1], QStringLiteral("Mine"));
     EXPECT_EQ(stored(QStringLiteral("Anim1")), QStringLiteral("<absent>"));
 }
 
@@ -135,7 +135,7 @@ TEST_F(CharSetupTest, ChooseCharacterShowsItAndOpensTheChooser)
 TEST_F(CharSetupTest, NoAnimationsLeaveTheListsEmpty)
 {
     loadCharacter();
-    state.CharAnimations = {QString(), QString()};
+    state.CharacterAnimations = {QString(), QString()};
     AnimationSetupWindow& w = windows.AnimationSetup();
     for (QComboBox* c : w.roleBoxes)
         EXPECT_EQ(c->count(), 0);

@@ -44,10 +44,10 @@ void CharacterFixture::loadCharacter()
     state.CharacterLoaded = true;
     state.CharacterWidth = state.Character->Width();
     state.CharacterHeight = state.Character->Height();
-    state.CharAnimations = QStringList{QString()};
+    state.CharacterAnimations = QStringList{QString()};
     for (const QString& n : state.Character->AnimationNames())
-        state.CharAnimations << n;
-    state.CharAnimations << QString();
+        state.CharacterAnimations << n;
+    state.CharacterAnimations << QString();
     log.clear();
 }
 

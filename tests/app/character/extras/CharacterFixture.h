@@ -44,7 +44,7 @@ protected:
     ~CharacterFixture() override;
 
     // Loads "Genie" and sets Character, CharacterLoaded, CharacterWidth/Height and
-    // CharAnimations as the character load does.
+    // CharacterAnimations as the character load does.
     void loadCharacter();
     // Writes `bytes` as the quotes file and indexes it.
     void writeQuotes(const QByteArray& bytes);

@@ -102,7 +102,7 @@ TEST_F(ProgramWiring, SetupButtonOpensTheAnimationSetUpModally)
     });
     program().Forms.Main()->characterSetupButton->click();
     EXPECT_EQ(stored(QStringLiteral("Anim2")), QStringLiteral("Read"));
-    EXPECT_EQ(state().Anim[6], QStringLiteral("RestPose"));
+    EXPECT_EQ(state().RoleAnimations[6], QStringLiteral("RestPose"));
 }
 
 TEST_F(ProgramWiring, DefaultCharacterChangeRefillsTheSetUpHidden)

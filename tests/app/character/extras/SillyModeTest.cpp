@@ -22,7 +22,7 @@ protected:
     // r = floor(Rnd * (U + 30)): the Rnd that draws r.
     double drawing(int r) const
     {
-        const int U = int(state.CharAnimations.size()) - 1;
+        const int U = int(state.CharacterAnimations.size()) - 1;
         return (r + 0.5) / (U + 30);
     }
 };
@@ -101,7 +101,7 @@ TEST_F(SillyModeTest, GrowingAddsUpAndStopsAtTheLargest16BitSize)
 TEST_F(SillyModeTest, QuoteNeedsTwoQuotesAndIsNotCutShortByTicks)
 {
     loadCharacter();
-    state.Anim[2] = QStringLiteral("Read");
+    state.RoleAnimations[2] = QStringLiteral("Read");
     writeQuotes("One\r\n");
     random.next = {drawing(29 + 0)};
     silly.onSillyTimerTimeout();

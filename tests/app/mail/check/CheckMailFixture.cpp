@@ -6,10 +6,10 @@
 void CheckMailFixture::SetUp()
 {
     ProgramState& s = program().State;
-    s.Speech = {"Hi, I will be checking your e-mail for you.", "Goodbye! See you next time!",
+    s.SpeechTexts = {"Hi, I will be checking your e-mail for you.", "Goodbye! See you next time!",
                 "You have no new messages!", "You have 1 new message!", "You have", "new messages!", "Message",
                 "is from", "about"};
-    s.Anim = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
+    s.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
     s.SmartCheck = true;
     program().Forms.Main();
     program().Character().LoadAgentCharacter();

@@ -215,7 +215,7 @@ TEST_F(CheckMailSteps, EndsSillyMode)
 
 TEST_F(CheckMailSteps, OneMessageWithAnEmptyTextAnnouncesWithoutWords)
 {
-    state().Speech[3].clear();
+    state().SpeechTexts[3].clear();
     pop3->boxes["ann"] = {{"id-1", "a@x", "s", "b"}};
     addAccount("h", "ann", "pw");
     check();

@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         ProgramState& s = program().State;
-        s.Speech[1] = "Goodbye! See you next time!";
-        s.Anim = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
+        s.SpeechTexts[1] = "Goodbye! See you next time!";
+        s.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
         program().Forms.Main();
         program().Character().LoadAgentCharacter();
         ASSERT_TRUE(s.CharacterLoaded);
@@ -88,7 +88,7 @@ TEST_F(Exit, WithoutTheCharacterTheSettingsAreStillSaved)
 
 TEST_F(Exit, EmptyFarewellWavesAndHidesWithoutSpeaking)
 {
-    state().Speech[1].clear();
+    state().SpeechTexts[1].clear();
     showCharacter();
     exit().ExitProgram();
     EXPECT_EQ(agentLog, (QStringList{"Stop", "Play Wave", "Hide"}));

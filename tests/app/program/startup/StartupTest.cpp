@@ -69,7 +69,7 @@ TEST_F(Startup, BringsUpTheHiddenWindowsTheCharacterAndTheIdleIcon)
     EXPECT_EQ(area.tip, "Nimbrelle is idle");
     EXPECT_NE(program().Forms.dummyIfLoaded(), nullptr);
     EXPECT_EQ(boxes.count(), 0);
-    EXPECT_EQ(state().Speech[0], "Hi, I will be checking your e-mail for you.");
+    EXPECT_EQ(state().SpeechTexts[0], "Hi, I will be checking your e-mail for you.");
 }
 
 TEST_F(Startup, StartingUpHoldsWhileTheSettingsAndCharacterLoad)

@@ -46,7 +46,7 @@ TEST_F(LoadSettingsTest, FirstStartWithEmptyStoreShowsAndStoresTheDefaults)
     EXPECT_EQ(stored("RandomWisdomInterval"), "2");
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(stored(QStringLiteral("Speech%1").arg(i)), SettingsWindow::DefaultSpeech[i]) << i;
-        EXPECT_EQ(state->Speech[i], SettingsWindow::DefaultSpeech[i]);
+        EXPECT_EQ(state->SpeechTexts[i], SettingsWindow::DefaultSpeech[i]);
     }
     // Unchanged controls run nothing, so nothing is stored for them.
     for (const char* k : {"ExtraType", "CheckExtra", "AutoCheck", "AutoStart", "CheckOnStartup", "TimeSyncEnable",
@@ -84,7 +84,7 @@ TEST_F(LoadSettingsTest, StoredOptionsAreAppliedToControlsTimersAndCopies)
     EXPECT_EQ(form->mailProgramEdit->text(), "/usr/bin/mail client");
     EXPECT_EQ(form->profileBox->currentText(), "Work");
     EXPECT_EQ(form->POP3->timeout(), 30);
-    EXPECT_EQ(state->Speech[4], "Look,");
+    EXPECT_EQ(state->SpeechTexts[4], "Look,");
     EXPECT_EQ(form->speechEdits[4]->text(), "Look,");
     EXPECT_EQ(form->ntServerEdit->text(), "pdc");
     EXPECT_EQ(form->syncIntervalEdit->text(), "300");
@@ -95,8 +95,8 @@ TEST_F(LoadSettingsTest, StoredOptionsAreAppliedToControlsTimersAndCopies)
     EXPECT_EQ(form->timeServerBox->currentText(), "time.example.org");
     EXPECT_EQ(state->CharacterX, 640);
     EXPECT_EQ(state->CharacterY, -20);
-    EXPECT_EQ(state->Anim[3], "Think");
-    EXPECT_EQ(state->Anim[0], "");
+    EXPECT_EQ(state->RoleAnimations[3], "Think");
+    EXPECT_EQ(state->RoleAnimations[0], "");
     // Every handler stored its value again, unchanged.
     for (const auto& [k, v] : values)
         EXPECT_EQ(stored(k), v) << k.toStdString();
@@ -121,7 +121,7 @@ TEST_F(LoadSettingsTest, LaterStartRewritesNothing)
     state = std::make_unique<ProgramState>();
     form = std::make_unique<SettingsWindow>(*state);
     fullLoad();
-    EXPECT_EQ(state->Speech[4], "Look,");
+    EXPECT_EQ(state->SpeechTexts[4], "Look,");
     EXPECT_EQ(state->CheckInterval, 10);
     struct stat after {};
     ASSERT_EQ(::stat(file.constData(), &after), 0);
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                      noBox(b);
                      EXPECT_EQ(f.intervalEdit->text(), "");
                      EXPECT_EQ(f.speechEdits[0]->text(), "");
-                     EXPECT_EQ(s.Speech[0], "");
+                     EXPECT_EQ(s.SpeechTexts[0], "");
                      EXPECT_TRUE(f.internetServerOption->isChecked()); // step 26 not reached
                      EXPECT_TRUE(f.smartCheckBox->isChecked());     // steps before it were applied
                  }},
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(f.intervalEdit->text(), "10");
                      EXPECT_EQ(s.CheckInterval, 10);
                      EXPECT_EQ(t.stored("Interval"), "10");
-                     EXPECT_EQ(s.Speech[8], "about"); // the load went on
+                     EXPECT_EQ(s.SpeechTexts[8], "about"); // the load went on
                  }},
         LoadCase{"TimeoutNotANumberShowsItsMessageThenEndsTheLoad",
                  {{"Timeout", "abc"}},
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                      oneBox(b, "<Timeout> value must be numerical, between 1 and 60!");
                      EXPECT_EQ(f.timeoutEdit->text(), "abc");
                      EXPECT_EQ(t.stored("Timeout"), "abc");
-                     EXPECT_EQ(s.Speech[0], "");
+                     EXPECT_EQ(s.SpeechTexts[0], "");
                      EXPECT_EQ(f.POP3->timeout(), 10);
                  }},
         LoadCase{"TimeoutAboveRangeBecomesTen",

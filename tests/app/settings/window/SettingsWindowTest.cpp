@@ -188,7 +188,7 @@ TEST_F(SettingsWindowTest, DefaultsPutAllNineTextsBackAndStoreThem)
     QTest::mouseClick(form->speechDefaultsButton, Qt::LeftButton);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(form->speechEdits[i]->text(), SettingsWindow::DefaultSpeech[i]);
-        EXPECT_EQ(state->Speech[i], SettingsWindow::DefaultSpeech[i]);
+        EXPECT_EQ(state->SpeechTexts[i], SettingsWindow::DefaultSpeech[i]);
         EXPECT_EQ(stored(QStringLiteral("Speech%1").arg(i)), SettingsWindow::DefaultSpeech[i]);
     }
     EXPECT_FALSE(form->speechEdits[2]->isVisible());
@@ -203,7 +203,7 @@ TEST_F(SettingsWindowTest, EmptiedSpeechBoxStoresTheEmptyText)
     QTest::keyClick(form->speechEdits[1], Qt::Key_Backspace); // the whole text is selected
     EXPECT_EQ(form->speechEdits[1]->text(), "");
     EXPECT_EQ(stored("Speech1"), "");
-    EXPECT_EQ(state->Speech[1], "");
+    EXPECT_EQ(state->SpeechTexts[1], "");
 }
 
 TEST_F(SettingsWindowTest, TextBoxSelectsItsWholeTextOnFocus)

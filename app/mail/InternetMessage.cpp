@@ -20,9 +20,9 @@ QString trimBlanks(const QString& s)
 
 } // namespace
 
-void InternetMessage::CreateFromText(const QString& strMessage)
+void InternetMessage::CreateFromText(const QString& text)
 {
-    const qsizetype separator = strMessage.indexOf(QLatin1String("\r\n\r\n"));
+    const qsizetype separator = text.indexOf(QLatin1String("\r\n\r\n"));
     if (separator < 0)
         throw nb::RuntimeError(nb::RuntimeError::ObjectErrorBase + InvalidFormat,
                                QStringLiteral("CMessage.CreateFromText"), QStringLiteral("Invalid message format"));
@@ -30,9 +30,9 @@ void InternetMessage::CreateFromText(const QString& strMessage)
     if (separator + 1 > INT16_MAX)
         throw nb::RuntimeError(nb::RuntimeError::Overflow);
 
-    Headers = strMessage.left(separator);
-    MessageBody = strMessage.mid(separator + 4);
-    MessageText = strMessage;
+    Headers = text.left(separator);
+    MessageBody = text.mid(separator + 4);
+    MessageText = text;
 
     struct Field {
         const char* name;

@@ -12,7 +12,7 @@ public:
     // overflow error when the header part is longer than 32,766 characters;
     // either leaves the object as it was. Fields the text does not have keep
     // their earlier values.
-    void CreateFromText(const QString& strMessage);
+    void CreateFromText(const QString& text);
     // Not implemented by design: always the empty text.
     QString CombineMessage() const { return QString(); }
 

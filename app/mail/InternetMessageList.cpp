@@ -1,8 +1,8 @@
 #include "app/mail/InternetMessageList.h"
 
-void InternetMessageList::Add(std::shared_ptr<InternetMessage> oMessage, const QString& sKey)
+void InternetMessageList::Add(std::shared_ptr<InternetMessage> message, const QString& key)
 {
-    m_list.Add(std::move(oMessage), sKey);
+    m_list.Add(std::move(message), key);
 }
 
 std::shared_ptr<InternetMessage> InternetMessageList::Item(int32_t position) const

@@ -10,7 +10,7 @@
 // nothing.
 class InternetMessageList {
 public:
-    void Add(std::shared_ptr<InternetMessage> oMessage, const QString& sKey = QString());
+    void Add(std::shared_ptr<InternetMessage> message, const QString& key = QString());
     std::shared_ptr<InternetMessage> Item(int32_t position) const;
     std::shared_ptr<InternetMessage> Item(const QString& key) const;
     int32_t Count() const;

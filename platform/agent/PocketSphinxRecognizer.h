@@ -11,19 +11,16 @@ struct cmd_ln_s;
 namespace nb {
 
 // SpeechRecognizer on PocketSphinx with its US English model. A grammar of
-// the phrases finds the nearest phrase for any sound, so two more decoders
-// hear the same audio, as free phones and as free words of the English
-// language model: when the best phrase explains the sound much worse than
-// either does, or leaves much of the speech the free words hear to its
-// pauses, it was not a phrase at all. (Keyword spotting, the other way to
-// reject, missed most phrases in synthetic voices here; what the free words
-// decoder hears is rarely the phrase itself in those voices, so its words
-// are not compared, only how well it explains the sound.)
+// the phrases finds the nearest phrase for any sound, so a second decoder
+// hears the same audio as free phones: when the best phrase explains the
+// sound much worse than free phones do, it was not a phrase at all.
+// (Keyword spotting, the other way to reject, missed most phrases in
+// synthetic voices here.)
 class PocketSphinxRecognizer : public SpeechRecognizer
 {
 public:
-    // modelFolder: holds en-us/ (acoustic model), cmudict-en-us.dict,
-    // en-us-phone.lm.bin and en-us.lm.bin.
+    // modelFolder: holds en-us/ (acoustic model), cmudict-en-us.dict and
+    // en-us-phone.lm.bin.
     explicit PocketSphinxRecognizer(QString modelFolder = defaultModelFolder());
     ~PocketSphinxRecognizer() override;
     PocketSphinxRecognizer(const PocketSphinxRecognizer&) = delete;
@@ -41,15 +38,12 @@ public:
 private:
     bool start(QString* error);
     bool knows(const QString& word);
-    void endUtterance();
 
     QString m_folder;
     cmd_ln_s* m_grammarConfig = nullptr;
     cmd_ln_s* m_loopConfig = nullptr;
-    cmd_ln_s* m_wordsConfig = nullptr;
     ps_decoder_s* m_grammar = nullptr;
     ps_decoder_s* m_loop = nullptr;
-    ps_decoder_s* m_words = nullptr;
     bool m_searchReady = false;
     bool m_inUtterance = false;
     QByteArray m_searchName;

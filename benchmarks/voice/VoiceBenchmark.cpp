@@ -1,6 +1,7 @@
 // How well the character hears: each of the program's six voice texts in
 // many synthetic renderings (recognised of N), everyday sentences (rejected
-// of M), the time from the key's release to the Command event through a
+// of M, for the sentences the rejection was tuned on and for others held
+// out), the time from the key's release to the Command event through a
 // real audio server (median, p95), and CPU while listening and not.
 // Goals: >= 95 % per command, >= 90 % rejected, <= 300 ms, 0 % idle.
 //
@@ -102,18 +103,22 @@ void recognition()
         allRight += right;
         std::printf("%-22s %6d of %-3d %8d\n", qPrintable(QLatin1Char('"') + phrase + QLatin1Char('"')), right, int(voices.size()), wrong);
     }
-    int rejected = 0, total = 0;
-    for (const Voice& v : voices.mid(0, voices.size()))
-        for (const QString& s : everydaySentences()) {
-            const auto pcm2 = speak(s, v);
-            const QString heard = hear(r, pcm2);
-            ++total;
-            rejected += heard.isEmpty();
-            if (!heard.isEmpty())
-                std::printf("    taken: \"%s\" (%s %d wpm) -> \"%s\"\n", qPrintable(s), v.name, v.wordsPerMinute, qPrintable(heard));
-        }
+    const auto rejection = [&](const QStringList& sentences) {
+        int rejected = 0;
+        for (const Voice& v : voices)
+            for (const QString& s : sentences) {
+                const QString heard = hear(r, speak(s, v));
+                rejected += heard.isEmpty();
+                if (!heard.isEmpty())
+                    std::printf("    taken: \"%s\" (%s %d wpm) -> \"%s\"\n", qPrintable(s), v.name, v.wordsPerMinute, qPrintable(heard));
+            }
+        return std::pair{rejected, int(sentences.size() * voices.size())};
+    };
+    const auto [tuned, tunedOf] = rejection(everydaySentences());
+    const auto [heldOut, heldOutOf] = rejection(heldOutSentences());
     std::printf("%-22s %6d of %-3d (%.1f %%)\n", "all commands", allRight, all, 100.0 * allRight / all);
-    std::printf("%-22s %6d of %-3d (%.1f %%)\n", "other speech rejected", rejected, total, 100.0 * rejected / total);
+    std::printf("%-22s %6d of %-3d (%.1f %%)\n", "rejected (tuning)", tuned, tunedOf, 100.0 * tuned / tunedOf);
+    std::printf("%-22s %6d of %-3d (%.1f %%)\n", "rejected (held out)", heldOut, heldOutOf, 100.0 * heldOut / heldOutOf);
 }
 
 void throughTheAudioServer()

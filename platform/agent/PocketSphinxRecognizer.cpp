@@ -6,26 +6,83 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace nb {
 
 namespace {
 const char* const kSearch = "commands";
 // How much worse per frame (in the engine's log units) the best phrase may
-// explain the sound than free phones do and still count. Measured with
-// benchmarks/voice on synthetic voices and everyday sentences: 30 keeps
-// nearly every command and turns down most other speech.
-constexpr double kMaxMargin = 30;
+// explain its own stretch of sound than free phones do and still count, and
+// how much of what free phones hear as speech the phrase may leave to its
+// pauses. Measured with benchmarks/voice on synthetic voices and everyday
+// sentences (tuned on everydaySentences, checked on heldOutSentences).
+constexpr double kMaxMargin = 45;
+constexpr double kMaxSpeechInPauses = 0.5;
 
-// The acoustic score of the best path.
-double acousticScore(ps_decoder_t* ps)
+// Silence, noise and breath marks of both decoders, and empty links.
+bool isFiller(const char* word)
 {
-    double sum = 0;
+    return !word || !*word || std::strchr("<[+(", word[0]) || std::strcmp(word, "SIL") == 0;
+}
+
+struct Segment
+{
+    bool filler;
+    int first, last; // frames, inclusive
+    double score;    // acoustic
+};
+
+QList<Segment> segments(ps_decoder_t* ps)
+{
+    QList<Segment> out;
     for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
+        int sf = 0, ef = 0;
         int32 ascr = 0, lscr = 0, lback = 0;
+        ps_seg_frames(seg, &sf, &ef);
         ps_seg_prob(seg, &ascr, &lscr, &lback);
-        sum += ascr;
+        if (ef >= sf)
+            out.append({isFiller(ps_seg_word(seg)), sf, ef, double(ascr)});
     }
-    return sum;
+    return out;
+}
+
+// Whether the phrase the grammar found is what was said: over the stretch
+// from its first word to its last, the phrase must explain the sound nearly
+// as well as free phones do (the pauses around it say nothing either way),
+// and it must not put into pauses much of what free phones hear as speech
+// (a sentence squeezed into a short phrase leaves its other words there).
+bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& phones)
+{
+    int first = -1, last = -1;
+    for (const Segment& s : phrase)
+        if (!s.filler) {
+            first = first < 0 ? s.first : first;
+            last = s.last;
+        }
+    if (first < 0)
+        return false;
+    double phraseScore = 0;
+    for (const Segment& s : phrase)
+        if (s.first >= first && s.last <= last)
+            phraseScore += s.score;
+    double phonesScore = 0;
+    int speech = 0, speechInPauses = 0;
+    for (const Segment& p : phones) {
+        const int overlap = std::min(p.last, last) - std::max(p.first, first) + 1;
+        if (overlap > 0)
+            phonesScore += p.score * overlap / (p.last - p.first + 1);
+        if (p.filler)
+            continue;
+        for (int f = p.first; f <= p.last; ++f) {
+            ++speech;
+            const auto in = std::find_if(phrase.begin(), phrase.end(), [f](const Segment& s) { return f >= s.first && f <= s.last; });
+            speechInPauses += in == phrase.end() || in->filler;
+        }
+    }
+    const double margin = (phonesScore - phraseScore) / (last - first + 1);
+    return margin <= kMaxMargin && speechInPauses <= kMaxSpeechInPauses * std::max(1, speech);
 }
 } // namespace
 
@@ -181,9 +238,7 @@ QString PocketSphinxRecognizer::finish()
     int32 score = 0;
     const char* hyp = ps_get_hyp(m_grammar, &score);
     const QString heard = hyp ? QString::fromUtf8(hyp).simplified() : QString();
-    const int frames = qMax(1, ps_get_n_frames(m_grammar));
-    const double margin = (acousticScore(m_loop) - acousticScore(m_grammar)) / frames;
-    if (heard.isEmpty() || margin > kMaxMargin)
+    if (heard.isEmpty() || !soundsLikeThePhrase(segments(m_grammar), segments(m_loop)))
         return {};
     return heard;
 }

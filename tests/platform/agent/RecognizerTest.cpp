@@ -59,16 +59,19 @@ TEST(Recognizer, EachCommandIsHeardInEveryVoice)
 TEST(Recognizer, MostEverydaySpeechIsNoCommand)
 {
     // A plain grammar takes nearly every sentence for its nearest command;
-    // the comparison with free phones must turn most of them down
-    // (benchmarks/voice measures the rate).
+    // the comparison with free phones must turn most of them down, also
+    // those that share words with a command (benchmarks/voice measures the
+    // rate in more voices and on sentences it was not tuned on).
     listenFor(kProgramPhrases);
     QStringList taken;
-    for (const QString& sentence : everydaySentences()) {
-        const QString heard = hear(recognizer(), speak(sentence, testVoices().first()));
-        if (!heard.isEmpty())
-            taken << sentence + QStringLiteral(" -> ") + heard;
-    }
-    EXPECT_LE(taken.size(), everydaySentences().size() / 3) << taken.join(QStringLiteral("; ")).toStdString();
+    const QList<Voice> voices = testVoices().mid(0, 3);
+    for (const Voice& v : voices)
+        for (const QString& sentence : everydaySentences()) {
+            const QString heard = hear(recognizer(), speak(sentence, v));
+            if (!heard.isEmpty())
+                taken << sentence + QStringLiteral(" (") + QLatin1String(v.name) + QStringLiteral(") -> ") + heard;
+        }
+    EXPECT_LE(taken.size(), voices.size() * everydaySentences().size() / 3) << taken.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(Recognizer, SilenceAndNoiseAreNoCommand)

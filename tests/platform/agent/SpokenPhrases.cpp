@@ -72,6 +72,46 @@ const QStringList& everydaySentences()
         QStringLiteral("this is a nice picture"),
         QStringLiteral("hello"),
         QStringLiteral("thank you very much"),
+        // near a command
+        QStringLiteral("check the weather"),
+        QStringLiteral("the last time"),
+        QStringLiteral("show all the pictures"),
+        QStringLiteral("launch the rocket"),
+        QStringLiteral("set the table"),
+        QStringLiteral("the end of the road"),
+        QStringLiteral("mail a letter"),
+        QStringLiteral("a famous quote"),
+    };
+    return sentences;
+}
+
+const QStringList& heldOutSentences()
+{
+    static const QStringList sentences{
+        // near a command
+        QStringLiteral("check the mail later"),
+        QStringLiteral("check it"),
+        QStringLiteral("last night"),
+        QStringLiteral("show me"),
+        QStringLiteral("lunch time"),
+        QStringLiteral("end of the day"),
+        QStringLiteral("set up the meeting"),
+        QStringLiteral("check your email"),
+        QStringLiteral("the last quarter"),
+        QStringLiteral("show all of them"),
+        QStringLiteral("launch the program"),
+        QStringLiteral("the end"),
+        QStringLiteral("send mail"),
+        QStringLiteral("all quiet"),
+        // ordinary
+        QStringLiteral("my phone is ringing"),
+        QStringLiteral("see you tomorrow"),
+        QStringLiteral("what is for dinner"),
+        QStringLiteral("please close the door"),
+        QStringLiteral("the cat is asleep"),
+        QStringLiteral("it is raining outside"),
+        QStringLiteral("can you hear me"),
+        QStringLiteral("I need a coffee"),
     };
     return sentences;
 }

@@ -29,6 +29,11 @@ inline QByteArray bytes(const std::vector<int16_t>& pcm)
 
 // Sentences of everyday speech that are none of the program's commands,
 // some of them sharing words with one.
+// What the rejection is tuned on.
 const QStringList& everydaySentences();
+// Other everyday speech, many of them near a command, kept apart from the
+// tuning so the benchmark shows how the rejection does on speech it was
+// not fitted to.
+const QStringList& heldOutSentences();
 
 } // namespace nbtest

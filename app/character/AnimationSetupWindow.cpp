@@ -5,10 +5,9 @@
 #include "runtime/forms/TwipsGeometry.h"
 #include "app/character/CharacterWindowHost.h"
 #include "app/windows/WindowPlacement.h"
+#include "app/windows/FieldColours.h"
 #include "app/windows/HostedPanel.h"
-#include "app/program/ProgramWindows.h"
 #include "app/program/ProgramState.h"
-#include "app/windows/SettingsWindow.h"
 #include "app/settings/ProgramSettings.h"
 #include "platform/agent/AgentCharacter.h"
 #include "platform/agent/AgentControl.h"
@@ -54,7 +53,7 @@ AnimationSetupWindow::AnimationSetupWindow(CharacterWindowHost& host)
         roleBoxes[i]->setObjectName(QStringLiteral("roleBoxes%1").arg(i));
         roleBoxes[i]->setEditable(false);
         nb::placeTwips(roleBoxes[i], 1500, top, 2400, 315);
-        if (const auto c = nb::OleColor::translate(SettingsWindow::ListColour, roleBoxes[i]->palette())) {
+        if (const auto c = nb::OleColor::translate(FieldColours::List, roleBoxes[i]->palette())) {
             QPalette p = roleBoxes[i]->palette();
             p.setColor(QPalette::Base, *c);
             p.setColor(QPalette::Button, *c);
@@ -159,7 +158,7 @@ void AnimationSetupWindow::onChooseCharacterButtonClicked()
             s.Character->Show();
     });
     attempt([&] {
-        if (nb::AgentControl* agent = m_host.programWindows().Agent())
+        if (nb::AgentControl* agent = m_host.characterControl())
             agent->ShowDefaultCharacterProperties();
     });
 }
@@ -184,8 +183,7 @@ void AnimationSetupWindow::onApplyButtonClicked()
     });
     attempt([&] {
         if (c)
-            if (SettingsWindow* main = m_host.programWindows().Main())
-                main->characterNameLabel->setText(c->Name().toUpper());
+            m_host.showCharacterName(c->Name().toUpper());
     });
     m_host.unloadAnimationSetup();
 }

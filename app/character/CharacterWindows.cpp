@@ -4,6 +4,10 @@
 #include "app/character/LastQuoteWindow.h"
 #include "app/character/QuoteListWindow.h"
 #include "app/character/SpeakWindow.h"
+#include "app/program/ProgramWindows.h"
+#include "app/windows/SettingsWindow.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -155,4 +159,15 @@ void CharacterWindows::UnloadAll()
     UnloadLastQuote();
     UnloadQuoteList();
     UnloadSpeak();
+}
+
+nb::AgentControl* CharacterWindows::characterControl()
+{
+    return Forms.Agent();
+}
+
+void CharacterWindows::showCharacterName(const QString& name)
+{
+    if (SettingsWindow* main = Forms.Main())
+        main->characterNameLabel->setText(name);
 }

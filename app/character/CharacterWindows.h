@@ -50,7 +50,8 @@ public:
     ProgramWindows& Forms;
 
     ProgramState& state() override { return State; }
-    ProgramWindows& programWindows() override { return Forms; }
+    nb::AgentControl* characterControl() override;
+    void showCharacterName(const QString& name) override;
     LastQuoteWindow& lastQuote() override { return LastQuote(); }
     void showLastQuote() override { ShowLastQuote(); }
     void unloadLastQuote() override { UnloadLastQuote(); }

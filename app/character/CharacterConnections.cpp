@@ -33,14 +33,14 @@ void CharacterConnections::wireCharacter()
     };
 }
 
-void CharacterConnections::wireMain(SettingsWindow& form)
+void CharacterConnections::wireSettings(SettingsWindow& form)
 {
     QObject::connect(form.quoteTimer, &QTimer::timeout, &form, [this] { m_quoteTimer.onQuoteTimerTimeout(); });
     QObject::connect(form.sillyTimer, &QTimer::timeout, &form, [this] { SillyMode::onSillyTimerTimeout(m_forms); });
     form.SetupCharacter = [this] { Windows.ShowAnimationSetup(); };
 }
 
-void CharacterConnections::wireDummy(TrayWindow& form)
+void CharacterConnections::wireTray(TrayWindow& form)
 {
     TrayWindow::TrayMenuCalls& c = form.Calls;
     c.ShowSpeak = [this] { Windows.ShowSpeak(); };

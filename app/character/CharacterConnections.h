@@ -17,8 +17,8 @@ public:
     CharacterConnections(ProgramState& state, ProgramWindows& forms, ProgramCharacter& character);
 
     void wireCharacter();
-    void wireMain(SettingsWindow& form);
-    void wireDummy(TrayWindow& form);
+    void wireSettings(SettingsWindow& form);
+    void wireTray(TrayWindow& form);
 
     // Silly mode switched off from the tray menu, after its mark has gone.
     void StopSillyMode();

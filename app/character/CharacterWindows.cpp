@@ -168,6 +168,6 @@ nb::AgentControl* CharacterWindows::characterControl()
 
 void CharacterWindows::showCharacterName(const QString& name)
 {
-    if (SettingsWindow* main = Forms.Main())
+    if (SettingsWindow* main = Forms.Settings())
         main->characterNameLabel->setText(name);
 }

@@ -95,7 +95,7 @@ void ProgramCharacter::LoadAgentCharacter()
             cmd.setVoiceCaption(QString::fromLatin1(s.voiceCaption));
             cmd.setVoice(QString::fromLatin1(s.voice));
         }
-        if (SettingsWindow* main = m_forms.Main())
+        if (SettingsWindow* main = m_forms.Settings())
             main->characterNameLabel->setText(c.Name().toUpper());
         RebuildCharAnimations();
         MoveCharacterToSavedPosition();
@@ -159,12 +159,12 @@ void ProgramCharacter::onCharacterCommand(const nb::AgentUserInput& UserInput)
         attempt([this] { call(calls.ShowQuoteList); });
     if (name == QLatin1String("Launch"))
         attempt([this] {
-            if (SettingsWindow* main = m_forms.Main())
+            if (SettingsWindow* main = m_forms.Settings())
                 MailProgramLauncher::launch(main->mailProgramEdit->text());
         });
     if (voice == QLatin1String("setup nimbrelle") || name == QLatin1String("Setup"))
         attempt([this] {
-            if (SettingsWindow* main = m_forms.Main()) {
+            if (SettingsWindow* main = m_forms.Settings()) {
                 main->showNormal();
                 main->show();
                 main->raise();
@@ -188,7 +188,7 @@ void ProgramCharacter::Agent_DefaultCharacterChange()
     // The character became another one in place: the Character page names it now.
     attempt([this] {
         if (m_state.CharacterLoaded && m_state.Character)
-            if (SettingsWindow* main = m_forms.Main())
+            if (SettingsWindow* main = m_forms.Settings())
                 main->characterNameLabel->setText(m_state.Character->Name().toUpper());
     });
 }

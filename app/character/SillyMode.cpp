@@ -11,15 +11,15 @@
 
 void SillyMode::EndSillyMode(ProgramWindows& forms)
 {
-    if (TrayWindow* tray = forms.Dummy())
+    if (TrayWindow* tray = forms.Tray())
         tray->sillyModeAction->setChecked(false);
-    if (SettingsWindow* main = forms.Main())
+    if (SettingsWindow* main = forms.Settings())
         setTimerEnabled(main->sillyTimer, false);
 }
 
 void SillyMode::StartSillyMode(ProgramWindows& forms)
 {
-    if (SettingsWindow* main = forms.Main()) {
+    if (SettingsWindow* main = forms.Settings()) {
         RandomDraw random;
         if (SillyActions(main->State, random).StartSillyMode())
             setTimerEnabled(main->sillyTimer, true);
@@ -28,7 +28,7 @@ void SillyMode::StartSillyMode(ProgramWindows& forms)
 
 void SillyMode::onSillyTimerTimeout(ProgramWindows& forms)
 {
-    if (SettingsWindow* main = forms.Main()) {
+    if (SettingsWindow* main = forms.Settings()) {
         RandomDraw random;
         SillyActions(main->State, random).onSillyTimerTimeout();
     }

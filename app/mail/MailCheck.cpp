@@ -102,7 +102,7 @@ void MailCheck::CheckMail()
 {
     if (m_running)
         return;
-    QPointer<SettingsWindow> main = m_forms.Main();
+    QPointer<SettingsWindow> main = m_forms.Settings();
     if (!main)
         return;
     const bool extra = SettingsWindow::value(main->checkOtherBox) == 1;
@@ -111,7 +111,7 @@ void MailCheck::CheckMail()
     m_running = true;
     // Either form may go while the check waits inside the POP3 control (an
     // exit finished there).
-    QPointer<TrayWindow> tray = m_forms.Dummy();
+    QPointer<TrayWindow> tray = m_forms.Tray();
 
     attempt([&] { SillyMode::EndSillyMode(m_forms); });
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -81,11 +81,11 @@ Program::Program(Options options)
     m_check = std::make_unique<MailCheck>(State, Forms, *m_options.connection, *m_character, *m_announcement);
     // "Check Other": both sources sign on with the profile box's text.
     m_check->CheckMAPI = [this] {
-        if (SettingsWindow* f = Forms.Main())
+        if (SettingsWindow* f = Forms.Settings())
             LocalStoreCheck::CheckMAPI(State, *f->MAPISession, *f->MAPIMessages, f->profileBox->currentText());
     };
     m_check->CheckOutlook = [this] {
-        if (SettingsWindow* f = Forms.Main())
+        if (SettingsWindow* f = Forms.Settings())
             MailClientCheck::CheckOutlook(State, f->profileBox->currentText());
     };
     m_exit = std::make_unique<ProgramExit>(State, Forms);
@@ -108,13 +108,13 @@ Program::Program(Options options)
     m_characterConnections->wireCharacter();
     Forms.UnloadCharacterWindows = [this] { m_characterConnections->Windows.UnloadAll(); };
 
-    Forms.MainLoaded = [this](SettingsWindow& f) { wireMain(f); };
-    Forms.DummyLoaded = [this](TrayWindow& f) { wireDummy(f); };
+    Forms.SettingsLoaded = [this](SettingsWindow& f) { wireSettings(f); };
+    Forms.TrayLoaded = [this](TrayWindow& f) { wireTray(f); };
 }
 
 Program::~Program() = default;
 
-void Program::wireMain(SettingsWindow& form)
+void Program::wireSettings(SettingsWindow& form)
 {
     QObject::connect(form.checkTimer, &QTimer::timeout, &form, [this] { m_check->onCheckTimerTimeout(); });
     form.ShowAbout = [] {
@@ -122,21 +122,21 @@ void Program::wireMain(SettingsWindow& form)
         about.exec();
     };
     addUserCas(form.POP3);
-    m_characterConnections->wireMain(form);
+    m_characterConnections->wireSettings(form);
 }
 
-void Program::wireDummy(TrayWindow& form)
+void Program::wireTray(TrayWindow& form)
 {
-    m_characterConnections->wireDummy(form);
+    m_characterConnections->wireTray(form);
     TrayWindow::TrayMenuCalls& c = form.Calls;
     c.CheckMail = [this] { m_check->CheckMail(); };
     c.ExitProgram = [this] { m_exit->ExitProgram(); };
     c.LaunchMailProgram = [this] {
-        if (SettingsWindow* f = Forms.Main())
+        if (SettingsWindow* f = Forms.Settings())
             MailProgramLauncher::launch(f->mailProgramEdit->text());
     };
     c.ShowSetup = [this] {
-        if (SettingsWindow* f = Forms.Main()) {
+        if (SettingsWindow* f = Forms.Settings()) {
             f->showNormal();
             f->show();
             f->raise();
@@ -172,7 +172,7 @@ bool Program::Main()
     }
     // 3.-5.
     State.StartingUp = true;
-    SettingsWindow* main = Forms.Main();
+    SettingsWindow* main = Forms.Settings();
     attempt([&] {
         if (m_options.showSplash) {
             m_options.showSplash();
@@ -210,14 +210,14 @@ bool Program::Main()
         return false;
     // 14.-16.
     attempt([&] {
-        if (TrayWindow* tray = Forms.Dummy())
+        if (TrayWindow* tray = Forms.Tray())
             tray->InitSystemTray();
     });
-    if (Forms.mainIfLoaded() && SettingsWindow::value(main->checkOnStartupBox) == 1)
+    if (Forms.settingsIfLoaded() && SettingsWindow::value(main->checkOnStartupBox) == 1)
         m_check->CheckMail();
     if (m_exit->finished())
         return false;
-    if (Forms.mainIfLoaded() && SettingsWindow::value(main->randomQuotesBox) == 1) {
+    if (Forms.settingsIfLoaded() && SettingsWindow::value(main->randomQuotesBox) == 1) {
         State.QuoteTargetMinutes =
             static_cast<int16_t>(QRandomGenerator::global()->generateDouble() * State.QuoteIntervalMinutes);
         setTimerEnabled(main->quoteTimer, true);

@@ -50,8 +50,8 @@ public:
     ProgramCharacter& Character() { return *m_character; }
 
 private:
-    void wireMain(SettingsWindow& form);
-    void wireDummy(TrayWindow& form);
+    void wireSettings(SettingsWindow& form);
+    void wireTray(TrayWindow& form);
     void greet();
 
     Options m_options;

@@ -90,7 +90,7 @@ void ProgramExit::finishFromSave()
     m_finished = true;
     attempt([&] { ProgramSettings::SaveAccounts(m_state); });
     attempt([&] {
-        if (TrayWindow* tray = m_forms.dummyIfLoaded())
+        if (TrayWindow* tray = m_forms.trayIfLoaded())
             tray->RemoveSystemTray();
     });
     attempt([&] { m_forms.UnloadAll(); });

@@ -17,12 +17,12 @@ ProgramWindows::ProgramWindows(ProgramState& state, nb::NotificationArea& area, 
 
 ProgramWindows::~ProgramWindows()
 {
-    // The tray form first: its new-messages window reads the state on unload.
+    // The tray window first: its new-messages window reads the state on unload.
     m_dummy.reset();
     m_main.reset();
 }
 
-SettingsWindow* ProgramWindows::Main()
+SettingsWindow* ProgramWindows::Settings()
 {
     if (!m_main && !m_unloaded) {
         m_main = std::make_unique<SettingsWindow>(m_state);
@@ -32,25 +32,25 @@ SettingsWindow* ProgramWindows::Main()
                     m_main->setAgent(std::move(agent));
         } catch (...) {
         }
-        if (MainLoaded)
-            MainLoaded(*m_main);
+        if (SettingsLoaded)
+            SettingsLoaded(*m_main);
     }
     return m_main.get();
 }
 
-TrayWindow* ProgramWindows::Dummy()
+TrayWindow* ProgramWindows::Tray()
 {
     if (!m_dummy && !m_unloaded) {
         m_dummy = std::make_unique<TrayWindow>(m_state, m_area);
-        if (DummyLoaded)
-            DummyLoaded(*m_dummy);
+        if (TrayLoaded)
+            TrayLoaded(*m_dummy);
     }
     return m_dummy.get();
 }
 
 nb::AgentControl* ProgramWindows::Agent()
 {
-    SettingsWindow* main = Main();
+    SettingsWindow* main = Settings();
     return main ? main->Agent : nullptr;
 }
 

@@ -12,7 +12,7 @@ class NotificationArea;
 
 // The program's long-lived windows, each a single instance loaded on first
 // use: the hidden settings window with the outside controls it hosts, and the
-// hidden tray form (which holds the new-messages window). UnloadAll is the
+// hidden tray window (which holds the new-messages window). UnloadAll is the
 // exit's unload of every window in its fixed order; nothing loads afterwards.
 class ProgramWindows {
 public:
@@ -26,18 +26,18 @@ public:
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     // Loaded (hidden) on first use; null once unloaded at the exit.
-    SettingsWindow* Main();
-    TrayWindow* Dummy();
-    SettingsWindow* mainIfLoaded() const { return m_main.get(); }
-    TrayWindow* dummyIfLoaded() const { return m_dummy.get(); }
+    SettingsWindow* Settings();
+    TrayWindow* Tray();
+    SettingsWindow* settingsIfLoaded() const { return m_main.get(); }
+    TrayWindow* trayIfLoaded() const { return m_dummy.get(); }
 
     // The character control SettingsWindow hosts: made when SettingsWindow loads, released
     // when it unloads. Null when it could not be made.
     nb::AgentControl* Agent();
 
     // Called once right after each form has loaded, so its calls can be wired.
-    std::function<void(SettingsWindow&)> MainLoaded;
-    std::function<void(TrayWindow&)> DummyLoaded;
+    std::function<void(SettingsWindow&)> SettingsLoaded;
+    std::function<void(TrayWindow&)> TrayLoaded;
     // The exit's unload of AnimationSetupWindow, LastQuoteWindow, QuoteListWindow and
     // SpeakWindow, run first by UnloadAll.
     std::function<void()> UnloadCharacterWindows;

@@ -16,7 +16,7 @@ class NewMessagesWindow;
 class QAction;
 class QMenu;
 
-// The hidden tray form: owns the notification-area icon, its five pictures
+// The hidden tray window: owns the notification-area icon, its five pictures
 // and the tray menu. The rest of the program changes the icon only through
 // InitSystemTray, NormalTrayIcon, CheckingTrayIcon, NewMailTrayIcon and
 // RemoveSystemTray. A menu action runs inside the icon's mouse-up event, so

@@ -19,7 +19,7 @@ class QTableWidget;
 class NewMessagesWindow : public QWidget {
     Q_OBJECT
 public:
-    // `normalTrayIcon` is what closing the window calls on the tray form.
+    // `normalTrayIcon` is what closing the window calls on the tray window.
     NewMessagesWindow(ProgramState& state, std::function<void()> normalTrayIcon, QWidget* parent = nullptr);
     ~NewMessagesWindow() override;
 

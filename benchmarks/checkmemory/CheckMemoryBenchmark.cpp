@@ -110,8 +110,8 @@ int main(int argc, char** argv)
     o.showHelp = [] {};
     o.instanceFolder = home.path() + "/instance";
     auto program = std::make_unique<Program>(o);
-    program->Forms.Main();
-    program->Forms.Dummy()->InitSystemTray();
+    program->Forms.Settings();
+    program->Forms.Tray()->InitSystemTray();
     Account account;
     account.Description = QStringLiteral("bench account");
     account.Server = pop.hostAndPort();

@@ -93,8 +93,8 @@ int runCheck(const QStringList& a)
     o.instanceFolder = home.path() + "/instance";
     auto program = std::make_unique<Program>(o);
     program->Exit().EndProcess = [] {};
-    program->Forms.Main();
-    program->Forms.Dummy()->InitSystemTray();
+    program->Forms.Settings();
+    program->Forms.Tray()->InitSystemTray();
     program->State.SmartCheck = false;
     Account account;
     account.Description = a.at(1);
@@ -111,13 +111,13 @@ int runCheck(const QStringList& a)
                     KnownMessageIds::Add(program->State, MailCheck::MessageKey(account, QString::fromLatin1(uid)));
         }
     }
-    program->Forms.Main()->POP3->setTimeout(60);
+    program->Forms.Settings()->POP3->setTimeout(60);
     // The TLS library and the trust store load once per process, not once per
     // check (poplib's interpreter has loaded its own before its clock starts):
     // the control has one session straight to the server first, outside the
     // relay.
     if (a.size() > 4) {
-        nb::Pop3Control* pop3 = program->Forms.Main()->POP3;
+        nb::Pop3Control* pop3 = program->Forms.Settings()->POP3;
         pop3->setHostName(a.at(4));
         pop3->setUserName(a.at(1));
         pop3->setPassword(a.at(2));

@@ -18,7 +18,7 @@ protected:
         s.SpeechTexts = {"Hi", "Bye", "", "You have 1 new message!", "You have", "new messages!", "Message", "is from",
                     "about"};
         s.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
-        program().Forms.Main();
+        program().Forms.Settings();
         program().Character().LoadAgentCharacter();
         ASSERT_TRUE(s.CharacterLoaded);
         agent()->log.clear();

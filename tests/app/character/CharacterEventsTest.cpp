@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         program().State.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
-        program().Forms.Main();
+        program().Forms.Settings();
         program().Character().LoadAgentCharacter();
         ASSERT_TRUE(program().State.CharacterLoaded);
         settle();
@@ -65,7 +65,7 @@ TEST_P(Commands, EachTestActsOnItsOwn)
     command(QString::fromLatin1(c.name), QString::fromLatin1(c.voice));
     EXPECT_EQ(checked(), c.checks);
     EXPECT_EQ(state().Exiting, c.exits);
-    EXPECT_EQ(program().Forms.Main() && program().Forms.Main()->isVisible(), c.showsSetup);
+    EXPECT_EQ(program().Forms.Settings() && program().Forms.Settings()->isVisible(), c.showsSetup);
     EXPECT_EQ(boxes.count(), 0);
 }
 
@@ -103,23 +103,23 @@ TEST_F(CharacterEvents, LaunchStartsTheMailProgramFromTheSettingsWindow)
         f.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    program().Forms.Main()->mailProgramEdit->setText(home.filePath("missing-program"));
+    program().Forms.Settings()->mailProgramEdit->setText(home.filePath("missing-program"));
     command("Launch");
-    program().Forms.Main()->mailProgramEdit->setText(script);
+    program().Forms.Settings()->mailProgramEdit->setText(script);
     command("Launch");
     EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
 }
 
 TEST_F(CharacterEvents, HideOutsideTheExitOnlySetsIdleAndEndsSillyMode)
 {
-    TrayWindow* tray = program().Forms.Dummy();
+    TrayWindow* tray = program().Forms.Tray();
     tray->sillyModeAction->setChecked(true);
-    program().Forms.Main()->sillyTimer->start();
+    program().Forms.Settings()->sillyTimer->start();
     state().CharacterIdle = false;
     emit agent()->Hide("Genie", nb::AgentControl::UserHid);
     EXPECT_TRUE(state().CharacterIdle);
     EXPECT_FALSE(tray->sillyModeAction->isChecked());
-    EXPECT_FALSE(program().Forms.Main()->sillyTimer->isActive());
+    EXPECT_FALSE(program().Forms.Settings()->sillyTimer->isActive());
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(agent()->log.contains("Unload Genie"));
 }
@@ -166,7 +166,7 @@ TEST_F(CharacterEvents, DefaultCharacterChangeRebuildsTheNamesAndShowsTheNewChar
     EXPECT_EQ(state().CharacterAnimations, (QStringList{"", "Greet", "Wave", ""}));
     EXPECT_EQ(setups, 1);
     EXPECT_EQ(state().CharacterWidth, w);
-    EXPECT_EQ(program().Forms.Main()->characterNameLabel->text(), "OTHER") << "not the name before the choice";
+    EXPECT_EQ(program().Forms.Settings()->characterNameLabel->text(), "OTHER") << "not the name before the choice";
 }
 
 } // namespace

@@ -17,7 +17,7 @@ class CharacterLoad : public ProgramFixture
 protected:
     void load()
     {
-        program().Forms.Main();
+        program().Forms.Settings();
         program().Character().LoadAgentCharacter();
     }
     ProgramState& state() { return program().State; }
@@ -55,7 +55,7 @@ TEST_F(CharacterLoad, LoadsTheDefaultCharacterWithItsSixCommands)
         EXPECT_EQ(list[i]->voice, expected[i].voice);
         EXPECT_TRUE(list[i]->enabled && list[i]->visible);
     }
-    EXPECT_EQ(program().Forms.Main()->characterNameLabel->text(), "MERLO");
+    EXPECT_EQ(program().Forms.Settings()->characterNameLabel->text(), "MERLO");
     EXPECT_FALSE(genie()->visible) << "loading does not show the character";
     EXPECT_EQ(boxes.count(), 0);
 }
@@ -76,8 +76,8 @@ TEST_F(CharacterLoad, NoAnimationsLeaveTwoEmptyElements)
 
 TEST_F(CharacterLoad, EndsSillyMode)
 {
-    SettingsWindow* main = program().Forms.Main();
-    TrayWindow* tray = program().Forms.Dummy();
+    SettingsWindow* main = program().Forms.Settings();
+    TrayWindow* tray = program().Forms.Tray();
     tray->sillyModeAction->setChecked(true);
     main->sillyTimer->start();
     program().Character().LoadAgentCharacter();

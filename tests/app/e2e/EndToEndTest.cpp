@@ -144,7 +144,7 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
 
     auto* area = dynamic_cast<nb::SystemTrayArea*>(&nb::NotificationArea::desktop());
     ASSERT_NE(area, nullptr);
-    TrayWindow* tray = program.Forms.Dummy();
+    TrayWindow* tray = program.Forms.Tray();
     QSystemTrayIcon* icon = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

@@ -112,7 +112,7 @@ bool WindowSurvey::start()
 void WindowSurvey::list()
 {
     Program& p = *m_program;
-    SettingsWindow* main = p.Forms.Main();
+    SettingsWindow* main = p.Forms.Settings();
     const QStringList pageNames[5] = {
         {"Server List", "Add", "Check Other", "Check MAPI", "Check Outlook", "Profile"},
         {"AutoCheck Every", "POP3-Server Timeout", "AutoLoad On Startup", "Check Mail On Startup", "Interval",
@@ -159,11 +159,11 @@ void WindowSurvey::list()
                                                                     QStringLiteral("2 KB"), QStringLiteral("1"),
                                                                     QStringLiteral("m2")});
                              }
-                             NewMessagesWindow& w = p.Forms.Dummy()->Messages();
+                             NewMessagesWindow& w = p.Forms.Tray()->Messages();
                              w.SetupForm();
                              return raised(&w);
                          },
-                         [&p] { p.Forms.Dummy()->Messages().hide(); }});
+                         [&p] { p.Forms.Tray()->Messages().hide(); }});
     auto owned = [this](QWidget* w) {
         m_owned.emplace_back(w);
         return raised(w);
@@ -213,14 +213,14 @@ void WindowSurvey::list()
                          [this] { m_owned.clear(); }});
     m_windows.push_back({QStringLiteral("tray-menu"), QString(), false, {"Setup", "Check Now", "Exit"},
                          [&p] {
-                             QMenu* menu = p.Forms.Dummy()->trayMenu;
+                             QMenu* menu = p.Forms.Tray()->trayMenu;
                              const QRect screen = QGuiApplication::primaryScreen()->geometry();
                              menu->popup(screen.center());
                              (void)QTest::qWaitForWindowExposed(menu);
                              settleWindows();
                              return static_cast<QWidget*>(menu);
                          },
-                         [&p] { p.Forms.Dummy()->trayMenu->hide(); }});
+                         [&p] { p.Forms.Tray()->trayMenu->hide(); }});
     m_windows.push_back({QStringLiteral("character"), QString(), false, {Sentence},
                          [&p]() -> QWidget* {
                              if (!p.State.Character)

@@ -1,6 +1,6 @@
 // The tray icon on a real X tray host (trayer under Xvfb): the icon docks
 // with a host that starts after the program, and real clicks reach the
-// decoding and the tray form's handler.
+// decoding and the tray window's handler.
 #include "app/program/ProgramState.h"
 #include "app/tray/TrayIcon.h"
 #include "app/tray/TrayWindow.h"

@@ -64,7 +64,7 @@ TEST_F(CharSetupTest, ApplyRefusesUntilEverySlotIsChosen)
     EXPECT_EQ(state.RoleAnimations[4], QStringLiteral("Idle1_1"));
     EXPECT_EQ(state.RoleAnimations[0], QStringLiteral("Wave"));
     EXPECT_EQ(log.last(), QStringLiteral("Stop"));
-    EXPECT_EQ(forms.Main()->characterNameLabel->text(), QStringLiteral("NIMBY"));
+    EXPECT_EQ(forms.Settings()->characterNameLabel->text(), QStringLiteral("NIMBY"));
     EXPECT_EQ(windows.animationSetupIfLoaded(), nullptr);
 }
 

@@ -46,13 +46,13 @@ TEST_F(ProgramWiring, QuoteTimerSpeaksFromTheSampleBesideTheProgram)
     ASSERT_GE(state().QuoteIndex.size(), 21);
     state().QuoteMinutesCounted = 0;
     state().QuoteTargetMinutes = 0;
-    emit program().Forms.Main()->quoteTimer->timeout({});
+    emit program().Forms.Settings()->quoteTimer->timeout({});
     EXPECT_GE(state().LastQuoteLine, 1);
     ASSERT_EQ(agentLog.filter(QStringLiteral("Speak ")).size(), 1);
     EXPECT_GT(agentLog.filter(QStringLiteral("Speak ")).first().size(), 10);
 
     // Now the tray's "Show Last Quote" and the character's "LastQuote" show it.
-    program().Forms.Dummy()->onLastQuoteActionClicked();
+    program().Forms.Tray()->onLastQuoteActionClicked();
     LastQuoteWindow* last = window<LastQuoteWindow>("LastQuoteWindow");
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(last->isVisible());
@@ -75,8 +75,8 @@ TEST_F(ProgramWiring, CommandAndTrayOpenTheQuoteListAndTheExitStoresPositions)
 
 TEST_F(ProgramWiring, SillyModeFromTheTrayAndItsTimer)
 {
-    TrayWindow* tray = program().Forms.Dummy();
-    SettingsWindow* main = program().Forms.Main();
+    TrayWindow* tray = program().Forms.Tray();
+    SettingsWindow* main = program().Forms.Settings();
     tray->sillyModeAction->trigger();
     EXPECT_TRUE(tray->sillyModeAction->isChecked());
     EXPECT_TRUE(main->sillyTimer->isActive());
@@ -100,7 +100,7 @@ TEST_F(ProgramWiring, SetupButtonOpensTheAnimationSetUpModally)
         w->defaultsButton->click();
         w->applyButton->click();
     });
-    program().Forms.Main()->characterSetupButton->click();
+    program().Forms.Settings()->characterSetupButton->click();
     EXPECT_EQ(stored(QStringLiteral("Anim2")), QStringLiteral("Read"));
     EXPECT_EQ(state().RoleAnimations[6], QStringLiteral("RestPose"));
 }

@@ -141,8 +141,8 @@ TEST_F(SillyModeTest, RefusedQuoteDoesNotLeaveSillyModeBusy)
 TEST_F(SillyModeTest, TrayOnShowsAHiddenCharacterAndOffHidesItAgain)
 {
     loadCharacter();
-    SettingsWindow* main = forms.Main();
-    TrayWindow* tray = forms.Dummy();
+    SettingsWindow* main = forms.Settings();
+    TrayWindow* tray = forms.Tray();
     tray->sillyModeAction->setChecked(true);
     SillyMode::StartSillyMode(forms);
     EXPECT_TRUE(main->sillyTimer->isActive());
@@ -173,7 +173,7 @@ TEST_F(SillyModeTest, VisibleBeforeStaysVisibleAfter)
 
 TEST_F(SillyModeTest, WithoutCharacterTheTimerStaysOff)
 {
-    SettingsWindow* main = forms.Main();
+    SettingsWindow* main = forms.Settings();
     SillyMode::StartSillyMode(forms);
     EXPECT_FALSE(main->sillyTimer->isActive());
     silly.onSillyTimerTimeout();

@@ -73,7 +73,7 @@ protected:
     {
         return pop.sessionTotals(user).sessions - (user.isEmpty() ? before.sessions : 0);
     }
-    TrayWindow& tray() { return *program().Forms.Dummy(); }
+    TrayWindow& tray() { return *program().Forms.Tray(); }
 
     nbtest::DovecotServer& pop;
     ScopedEnv trust;
@@ -251,7 +251,7 @@ TEST_P(WrongPassword, OtherAccountsAreStillPolledAndTheLastLogInSetsTheState)
     state().Accounts.Clear();
     account("alice");
     check();
-    EXPECT_EQ(state().TrayState, 3) << program().Forms.Main()->POP3->lastError().toStdString();
+    EXPECT_EQ(state().TrayState, 3) << program().Forms.Settings()->POP3->lastError().toStdString();
     EXPECT_EQ(state().NewMessages.Count(), 2);
 }
 
@@ -282,7 +282,7 @@ TEST_P(FailedLogInTip, NamesTheAccountAndTheReason)
     addAccount(server, "alice", QString::fromLatin1(c.password));
     check();
     EXPECT_EQ(state().TrayState, 4) << c.what;
-    EXPECT_EQ(area.tip, QString::fromUtf8(c.tip)) << c.what << ": " << program().Forms.Main()->POP3->lastError().toStdString();
+    EXPECT_EQ(area.tip, QString::fromUtf8(c.tip)) << c.what << ": " << program().Forms.Settings()->POP3->lastError().toStdString();
     EXPECT_LE(area.tip.size(), 63);
     EXPECT_FALSE(area.tip.contains(QString::fromLatin1(c.password))) << c.what;
 
@@ -316,7 +316,7 @@ TEST_F(CheckMailFixture, AFailedHandshakeIsNamedInTheTip)
     state().Accounts.Item(1) = a;
     check();
     EXPECT_EQ(state().TrayState, 4);
-    EXPECT_EQ(area.tip, "Work: secure connection failed") << program().Forms.Main()->POP3->lastError().toStdString();
+    EXPECT_EQ(area.tip, "Work: secure connection failed") << program().Forms.Settings()->POP3->lastError().toStdString();
     EXPECT_FALSE(server.receivedCommand("PASS"));
 }
 

@@ -11,10 +11,10 @@ void CheckMailFixture::SetUp()
                 "is from", "about"};
     s.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
     s.SmartCheck = true;
-    program().Forms.Main();
+    program().Forms.Settings();
     program().Character().LoadAgentCharacter();
     ASSERT_TRUE(s.CharacterLoaded);
-    program().Forms.Dummy()->InitSystemTray();
+    program().Forms.Tray()->InitSystemTray();
     settle();
     agent()->log.clear();
 }

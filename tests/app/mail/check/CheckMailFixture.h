@@ -4,7 +4,7 @@
 #include "app/character/ProgramCharacter.h"
 #include "app/mail/MailCheck.h"
 
-// The program started far enough for checks: settings window and tray form
+// The program started far enough for checks: settings window and tray window
 // loaded, the character loaded (hidden), the speech texts and role
 // animations at their defaults.
 class CheckMailFixture : public ProgramFixture

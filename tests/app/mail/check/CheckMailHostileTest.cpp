@@ -74,7 +74,7 @@ TEST_P(CheckMailHostile, TheNextAccountIsStillChecked)
     auto control = std::make_unique<FirstFailure>();
     FirstFailure* pop3 = control.get();
     pop3->setTimeout(nbtest::HostileTimeout);
-    program().Forms.Main()->setPOP3(std::move(control));
+    program().Forms.Settings()->setPOP3(std::move(control));
     addAccount(servers.hostileHost, "ann", "secret");
     addAccount(servers.sound.hostAndPort(), "bob", "secret");
 
@@ -91,7 +91,7 @@ TEST_P(CheckMailHostile, TheNextAccountIsStillChecked)
         found = found || m.Subject == "still here";
     EXPECT_TRUE(found);
     EXPECT_FALSE(program().Check().running());
-    EXPECT_TRUE(program().Forms.Dummy()->checkNowAction->isEnabled());
+    EXPECT_TRUE(program().Forms.Tray()->checkNowAction->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckMailHostile, ::testing::ValuesIn(nbtest::hostilePop3Cases()),

@@ -102,7 +102,7 @@ protected:
         CheckMailFixture::SetUp();
         auto p = std::make_unique<ScriptedPop3>();
         pop3 = p.get();
-        program().Forms.Main()->setPOP3(std::move(p));
+        program().Forms.Settings()->setPOP3(std::move(p));
         pop3->passwords["ann"] = "pw";
     }
     ScriptedPop3* pop3 = nullptr;
@@ -177,7 +177,7 @@ TEST_F(CheckMailSteps, ACheckAskedForDuringACheckIsNotStarted)
         nb::AgentUserInput in;
         in.Name = "CheckMail";
         emit agent()->Command(in);
-        program().Forms.Dummy()->checkNowAction->trigger();
+        program().Forms.Tray()->checkNowAction->trigger();
     };
     check();
     EXPECT_EQ(nested, 1);
@@ -192,25 +192,25 @@ TEST_F(CheckMailSteps, MenuItemsAndPointerAreHeldWhileChecking)
     addAccount("h", "ann", "pw");
     bool heldCheck = false, heldSetup = false, hourglass = false, checkingIcon = false;
     pop3->duringLogIn = [&] {
-        heldCheck = !program().Forms.Dummy()->checkNowAction->isEnabled();
-        heldSetup = !program().Forms.Dummy()->setupAction->isEnabled();
+        heldCheck = !program().Forms.Tray()->checkNowAction->isEnabled();
+        heldSetup = !program().Forms.Tray()->setupAction->isEnabled();
         hourglass = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         checkingIcon = area.tip == "Checking for new mail...";
     };
     check();
     EXPECT_TRUE(heldCheck && heldSetup && hourglass && checkingIcon);
-    EXPECT_TRUE(program().Forms.Dummy()->checkNowAction->isEnabled());
+    EXPECT_TRUE(program().Forms.Tray()->checkNowAction->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(CheckMailSteps, EndsSillyMode)
 {
     addAccount("h", "ann", "pw");
-    program().Forms.Dummy()->sillyModeAction->setChecked(true);
-    program().Forms.Main()->sillyTimer->start();
+    program().Forms.Tray()->sillyModeAction->setChecked(true);
+    program().Forms.Settings()->sillyTimer->start();
     check();
-    EXPECT_FALSE(program().Forms.Dummy()->sillyModeAction->isChecked());
-    EXPECT_FALSE(program().Forms.Main()->sillyTimer->isActive());
+    EXPECT_FALSE(program().Forms.Tray()->sillyModeAction->isChecked());
+    EXPECT_FALSE(program().Forms.Settings()->sillyTimer->isActive());
 }
 
 TEST_F(CheckMailSteps, OneMessageWithAnEmptyTextAnnouncesWithoutWords)
@@ -262,7 +262,7 @@ TEST_F(CheckMailSteps, OtherSourcesRunFirstOnlyWhenChosen)
     program().Check().CheckOutlook = [&] { order << "Outlook"; };
     pop3->duringLogIn = [&] { order << "POP3"; };
     addAccount("h", "ann", "pw");
-    SettingsWindow* main = program().Forms.Main();
+    SettingsWindow* main = program().Forms.Settings();
     check();
     main->checkOtherBox->setChecked(true);
     main->mailClientOption->setChecked(true);
@@ -274,7 +274,7 @@ TEST_F(CheckMailSteps, OtherSourcesRunFirstOnlyWhenChosen)
 
 TEST_F(CheckMailSteps, CheckOtherWithoutAccountsRunsTheCheck)
 {
-    program().Forms.Main()->checkOtherBox->setChecked(true);
+    program().Forms.Settings()->checkOtherBox->setChecked(true);
     check();
     EXPECT_EQ(connection.calls, 1);
     EXPECT_TRUE(agent()->log.contains("Play Processing"));
@@ -292,7 +292,7 @@ TEST_F(CheckMailSteps, MinuteTimerChecksAtTheIntervalThenCountsAfresh)
     EXPECT_EQ(pop3->calls.count("logIn ann"), 1);
     EXPECT_EQ(state().CheckMinutes, 0);
     // The settings window's timer drives it.
-    QTimer* timer = program().Forms.Main()->checkTimer;
+    QTimer* timer = program().Forms.Settings()->checkTimer;
     timer->setInterval(1);
     timer->start();
     EXPECT_TRUE(waitFor([&] { return state().CheckMinutes >= 1; }));
@@ -303,7 +303,7 @@ TEST_F(CheckMailSteps, CheckNowFromTheTrayMenuRestartsTheMinuteCount)
 {
     addAccount("h", "ann", "pw");
     state().CheckMinutes = 7;
-    program().Forms.Dummy()->checkNowAction->trigger();
+    program().Forms.Tray()->checkNowAction->trigger();
     EXPECT_EQ(state().CheckMinutes, 0);
     EXPECT_EQ(pop3->calls.count("logIn ann"), 1);
 }

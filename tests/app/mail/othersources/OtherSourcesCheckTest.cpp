@@ -27,7 +27,7 @@ protected:
     }
     void choose(bool extra, QRadioButton* (SettingsWindow::*source), const QString& profile)
     {
-        SettingsWindow* f = program().Forms.Main();
+        SettingsWindow* f = program().Forms.Settings();
         SettingsWindow::setValue(f->checkOtherBox, extra ? 1 : 0);
         (f->*source)->setChecked(true);
         f->profileBox->setEditText(profile);
@@ -80,9 +80,9 @@ TEST_F(OtherSourcesCheckTest, ExitDuringTheInboxWalkEndsTheProgram)
     // as a real character's do.
     agent()->autoDrain = false;
     bool exitInsideTheCheck = false;
-    QTimer::singleShot(0, program().Forms.Dummy(), [&] {
+    QTimer::singleShot(0, program().Forms.Tray(), [&] {
         exitInsideTheCheck = program().Check().running();
-        program().Forms.Dummy()->exitAction->trigger();
+        program().Forms.Tray()->exitAction->trigger();
     });
     check();
     ASSERT_TRUE(exitInsideTheCheck);

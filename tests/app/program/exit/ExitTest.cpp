@@ -20,10 +20,10 @@ protected:
         ProgramState& s = program().State;
         s.SpeechTexts[1] = "Goodbye! See you next time!";
         s.RoleAnimations = {"Wave", "Congratulate", "Read", "ReadReturn", "Processing", "Announce", "RestPose"};
-        program().Forms.Main();
+        program().Forms.Settings();
         program().Character().LoadAgentCharacter();
         ASSERT_TRUE(s.CharacterLoaded);
-        program().Forms.Dummy()->InitSystemTray();
+        program().Forms.Tray()->InitSystemTray();
         Account a;
         a.Description = "Home";
         a.Server = "127.0.0.1:1"; // nothing listens: a check fails at once
@@ -117,7 +117,7 @@ TEST_F(Exit, ProgramStaysAliveUntilTheHideEvent)
     exit().ExitProgram();
     // Timers, tray and checks still work meanwhile; closing the settings
     // window does not take the character control with it.
-    QPointer<SettingsWindow> main = program().Forms.Main();
+    QPointer<SettingsWindow> main = program().Forms.Settings();
     main->show();
     main->close();
     settle();
@@ -127,7 +127,7 @@ TEST_F(Exit, ProgramStaysAliveUntilTheHideEvent)
     EXPECT_EQ(ended, 0);
     // A check meanwhile leaves the farewell alone: its Stop would drop the
     // hide that is to end the program.
-    program().Forms.Dummy()->checkNowAction->trigger();
+    program().Forms.Tray()->checkNowAction->trigger();
     EXPECT_EQ(program().State.TrayState, 4);
     EXPECT_FALSE(agentLog.contains("Play Processing"));
     agent()->drainNow();
@@ -146,7 +146,7 @@ TEST_F(Exit, RefusedHideFinishesAtOnce)
 
 TEST_F(Exit, FromTheTrayMenu)
 {
-    program().Forms.Dummy()->exitAction->trigger();
+    program().Forms.Tray()->exitAction->trigger();
     EXPECT_EQ(ended, 1);
 }
 
@@ -176,7 +176,7 @@ TEST_F(Exit, SavesTheAccountListWithItsRemovals)
 
 TEST_F(Exit, NewMessagesWindowStoresItsGeometryAndGoes)
 {
-    NewMessagesWindow& w = program().Forms.Dummy()->Messages();
+    NewMessagesWindow& w = program().Forms.Tray()->Messages();
     w.SetupForm();
     w.show();
     settle();
@@ -184,12 +184,12 @@ TEST_F(Exit, NewMessagesWindowStoresItsGeometryAndGoes)
     EXPECT_NE(stored("MesWidth"), "<absent>");
     EXPECT_FALSE(w.isVisible());
     settle();
-    EXPECT_EQ(program().Forms.Dummy(), nullptr) << "nothing loads after the exit";
+    EXPECT_EQ(program().Forms.Tray(), nullptr) << "nothing loads after the exit";
 }
 
 TEST_F(Exit, TimersStopWithTheSettingsWindow)
 {
-    SettingsWindow* main = program().Forms.Main();
+    SettingsWindow* main = program().Forms.Settings();
     main->checkTimer->start();
     main->quoteTimer->start();
     exit().ExitProgram();

@@ -44,8 +44,8 @@ TEST_F(Startup, SecondInstanceIsRefusedBeforeAnythingLoads)
     EXPECT_EQ(boxes.last().title, "Warning");
     EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
     EXPECT_EQ(boxes.last().buttonSet(), nb::MsgBox::OkOnly);
-    EXPECT_EQ(program().Forms.mainIfLoaded(), nullptr);
-    EXPECT_EQ(program().Forms.dummyIfLoaded(), nullptr);
+    EXPECT_EQ(program().Forms.settingsIfLoaded(), nullptr);
+    EXPECT_EQ(program().Forms.trayIfLoaded(), nullptr);
     EXPECT_TRUE(area.messages.isEmpty());
 }
 
@@ -54,7 +54,7 @@ TEST_F(Startup, BringsUpTheHiddenWindowsTheCharacterAndTheIdleIcon)
     int splashes = 0;
     ASSERT_TRUE(start());
     (void)splashes;
-    SettingsWindow* main = program().Forms.mainIfLoaded();
+    SettingsWindow* main = program().Forms.settingsIfLoaded();
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(main->windowTitle(), "Tamblix E-Mail Checker v1.0.0");
@@ -67,7 +67,7 @@ TEST_F(Startup, BringsUpTheHiddenWindowsTheCharacterAndTheIdleIcon)
     EXPECT_TRUE(greeting().isEmpty()) << "no greeting unless asked for";
     EXPECT_TRUE(area.present);
     EXPECT_EQ(area.tip, "Nimbrelle is idle");
-    EXPECT_NE(program().Forms.dummyIfLoaded(), nullptr);
+    EXPECT_NE(program().Forms.trayIfLoaded(), nullptr);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(state().SpeechTexts[0], "Hi, I will be checking your e-mail for you.");
 }
@@ -161,7 +161,7 @@ TEST_F(Startup, QuoteTimerArmedWithAFreshTarget)
     store("RandomWisdom", "1");
     store("RandomWisdomInterval", "2");
     ASSERT_TRUE(start());
-    EXPECT_TRUE(program().Forms.mainIfLoaded()->quoteTimer->isActive());
+    EXPECT_TRUE(program().Forms.settingsIfLoaded()->quoteTimer->isActive());
     EXPECT_EQ(state().QuoteIntervalMinutes, 15);
     EXPECT_GE(state().QuoteTargetMinutes, 0);
     EXPECT_LT(state().QuoteTargetMinutes, 15);
@@ -172,7 +172,7 @@ TEST_F(Startup, MinuteTimerChecksOnItsOwn)
     store("AutoCheck", "1");
     store("Interval", "1");
     ASSERT_TRUE(start());
-    SettingsWindow* main = program().Forms.mainIfLoaded();
+    SettingsWindow* main = program().Forms.settingsIfLoaded();
     EXPECT_TRUE(main->checkTimer->isActive());
     EXPECT_EQ(main->checkTimer->interval(), 60000);
 }

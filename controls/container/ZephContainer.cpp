@@ -834,8 +834,9 @@ bool ZephContainer::ArrangeChildrenOnce()
     if (!m_AutoSizeChildren || m_arranging)
         return false;
     bool restart = false;
+    const Liveness alive = liveness();
     {
-        FlagScope arranging(m_arranging, liveness());
+        FlagScope arranging(m_arranging, alive);
 
         IsKeyDown(nb::AsyncKeyState::VkRButton);
         IsKeyDown(nb::AsyncKeyState::VkLButton);
@@ -917,21 +918,32 @@ bool ZephContainer::ArrangeChildrenOnce()
                 crossLen = 1;
 
             if (horz || vert) {
-                if (horz) {
-                    ChildExtender::setLeft(child, pos);
-                    if (len > 1)
-                        ChildExtender::setWidth(child, len);
-                    ChildExtender::setTop(child, crossPos);
-                    ChildExtender::setHeight(child, crossLen);
-                } else {
-                    ChildExtender::setTop(child, pos);
-                    if (len > 1)
-                        ChildExtender::setHeight(child, len);
-                    ChildExtender::setLeft(child, crossPos);
-                    ChildExtender::setWidth(child, crossLen);
-                }
-
+                using Setter = void (*)(QWidget*, double);
+                const struct {
+                    Setter set;
+                    double value;
+                } steps[] = {
+                    {horz ? &ChildExtender::setLeft : &ChildExtender::setTop, pos},
+                    {len > 1 ? (horz ? &ChildExtender::setWidth : &ChildExtender::setHeight) : nullptr, len},
+                    {horz ? &ChildExtender::setTop : &ChildExtender::setLeft, crossPos},
+                    {horz ? &ChildExtender::setHeight : &ChildExtender::setWidth, crossLen},
+                };
+                // A visible child gets its resize at once, inside the setter: a
+                // host's handler there (a nested container's Resize) may
+                // delete the child or this control with it.
                 QPointer<QWidget> guard(child);
+                for (const auto& step : steps) {
+                    if (!step.set)
+                        continue;
+                    step.set(child, step.value);
+                    if (!alive)
+                        return false;
+                    if (!guard)
+                        break;
+                }
+                if (!guard)
+                    break;
+
                 if (!ProcessEvents())
                     return false;
                 if (currentTotal() != total || currentCross() != cross) {
@@ -1242,13 +1254,17 @@ void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
     auto setLength = [vert](QWidget* w, double v) {
         vert ? ChildExtender::setHeight(w, v) : ChildExtender::setWidth(w, v);
     };
+    // Every resize of a child reaches the host's code at once; it may delete
+    // either child or this control.
+    const Liveness alive = liveness();
+    auto gone = [&] { return !alive || !A || !B; };
     const double newA = length(A) + delta;
     const double newB = length(B) - delta;
     if (newA > 1 && newB > 1) {
         if (delta < 0) {
             const double noted = length(A);
             setLength(A, newA);
-            if (!ProcessEvents() || !A || !B)
+            if (gone() || !ProcessEvents() || gone())
                 return;
             const double change = length(A) - noted;
             if (vert)
@@ -1257,21 +1273,28 @@ void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
             else
                 ChildExtender::Move(B, ChildExtender::Left(B) + change, ChildExtender::Top(B),
                                     ChildExtender::Width(B) - change, ChildExtender::Height(B));
+            if (gone())
+                return;
         } else {
             const double noted = length(B);
             setLength(B, newB);
-            if (!ProcessEvents() || !A || !B)
+            if (gone() || !ProcessEvents() || gone())
                 return;
             const double change = noted - length(B);
-            if (vert) {
+            if (vert)
                 ChildExtender::setTop(B, ChildExtender::Top(B) + change);
+            else
+                ChildExtender::setLeft(B, ChildExtender::Left(B) + change);
+            if (gone())
+                return;
+            if (vert)
                 ChildExtender::Move(A, ChildExtender::Left(A), ChildExtender::Top(A), ChildExtender::Width(A),
                                     ChildExtender::Height(A) + change);
-            } else {
-                ChildExtender::setLeft(B, ChildExtender::Left(B) + change);
+            else
                 ChildExtender::Move(A, ChildExtender::Left(A), ChildExtender::Top(A), ChildExtender::Width(A) + change,
                                     ChildExtender::Height(A));
-            }
+            if (gone())
+                return;
         }
     }
     if (vert)

@@ -50,16 +50,15 @@ QByteArray ClientName(Hwnd hwnd, int32_t iMsg, int32_t position)
 
 QString ErrorSource()
 {
-    // The file this code was loaded from: libzephcase.so gives "zephcase".
+    // The library file this code was loaded from: libzephcase.so gives
+    // "zephcase". Linked into a program instead, the library's own name.
     static const QString source = [] {
         QString name = QStringLiteral("zephcase");
         Dl_info info{};
         if (dladdr(reinterpret_cast<void*>(&subclassProcedure), &info) && info.dli_fname) {
-            QString base = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).baseName();
-            if (base.startsWith(QLatin1String("lib")))
-                base = base.mid(3);
-            if (!base.isEmpty())
-                name = base;
+            const QString base = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).baseName();
+            if (base.startsWith(QLatin1String("lib")) && base.size() > 3)
+                name = base.mid(3);
         }
         return name + QStringLiteral(".WindowProc");
     }();

@@ -116,6 +116,10 @@ ZephContainer::~ZephContainer()
 {
     // onTerminate
     DetachSubclass();
+    // A move by the caption bar keeps the process-wide clip until its
+    // release, which a control that goes meanwhile never sees.
+    if (m_CaptionDragging)
+        ReleaseCursorClip();
     delete m_surface;
 }
 

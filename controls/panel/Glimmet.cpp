@@ -499,6 +499,22 @@ void Glimmet::CreateFloodBars()
     for (FloodShape* s : Flooder)
         s->show();
     m_captionLabel->raise();
+    LowerElementsBelowHostControls();
+}
+
+void Glimmet::LowerElementsBelowHostControls()
+{
+    // The panel's own elements are part of its surface: the host's controls
+    // placed inside lie over all of them. Lowered top first, so they keep
+    // their order among themselves.
+    QList<QWidget*> own;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && (w == m_textLabel || w == m_captionLabel || Flooder.contains(w)))
+            own.append(w);
+    }
+    for (auto it = own.crbegin(); it != own.crend(); ++it)
+        (*it)->lower();
 }
 
 void Glimmet::SizeFloodBars()

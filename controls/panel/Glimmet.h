@@ -80,6 +80,7 @@ private:
     void CreateFloodBars();
     void SizeFloodBars();
     void RemoveFloodBars();
+    void LowerElementsBelowHostControls();
     void applyCaption();
     void applyColors();
     double scaleWidth() const;

@@ -45,13 +45,13 @@ nb::ObjectCounter& Glimmet::instances()
 Glimmet::Glimmet(QWidget* parent) : nb::Control(parent), m_alive(instances())
 {
     Timer.setInterval(1000);
-    connect(&Timer, &QTimer::timeout, this, &Glimmet::onCheckTimerTimeout);
+    connect(&Timer, &QTimer::timeout, this, &Glimmet::onClockTimerTimeout);
 
-    m_textLabel = new PanelLabel(QStringLiteral("textLabel"), this);
+    m_textLabel = new PanelLabel(QStringLiteral("lblText"), this);
     m_textLabel->setGeometryTwips(1035, 0, 690, 195);
     m_textLabel->setOpaque(false);
 
-    m_captionLabel = new PanelLabel(QStringLiteral("captionLabel"), this);
+    m_captionLabel = new PanelLabel(QStringLiteral("lblCaption"), this);
     m_captionLabel->setLeftTwips(90);
     m_captionLabel->setTopTwips(0);
     m_captionLabel->setAutoSize(true);
@@ -331,7 +331,7 @@ void Glimmet::putForeColor(uint32_t v)
     PropertyChanged(QStringLiteral("ForeColor"));
 }
 
-void Glimmet::ShowAbout() { AboutWindow::showModal(this); }
+void Glimmet::ShowAbout() { PanelAboutBox::showModal(this); }
 
 // ---- drawing and layout --------------------------------------------------
 
@@ -416,7 +416,7 @@ void Glimmet::onResize()
     }
 }
 
-void Glimmet::onCheckTimerTimeout() { m_textLabel->setText(currentTimeText()); }
+void Glimmet::onClockTimerTimeout() { m_textLabel->setText(currentTimeText()); }
 
 void Glimmet::LayoutText()
 {

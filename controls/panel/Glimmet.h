@@ -73,7 +73,7 @@ protected:
 private:
     void addMembers();
     void onResize();
-    void onCheckTimerTimeout();
+    void onClockTimerTimeout();
     void LayoutText();
     void LayoutFlood();
     void RelayoutShownFlood();

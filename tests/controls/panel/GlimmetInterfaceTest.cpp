@@ -28,6 +28,14 @@ TEST_F(GlimmetFixture, ANewInstanceHasTheDocumentedDefaultsAndSize)
     EXPECT_TRUE(notices.isEmpty());
 }
 
+// Before the host gives it any state, the panel shows its labels with the
+// texts they are created with.
+TEST_F(GlimmetFixture, TheLabelsStartWithTheirCreationTexts)
+{
+    EXPECT_EQ(panel->textLabel()->text(), QStringLiteral("lblText"));
+    EXPECT_EQ(panel->captionLabel()->text(), QStringLiteral("lblCaption"));
+}
+
 TEST_F(GlimmetFixture, TheEnumerationsCarryTheirTypeLibraryNames)
 {
     EXPECT_EQ(GlimmetEnums::memberName(QmBorderStyles::NoBorder), QStringLiteral("No Border"));

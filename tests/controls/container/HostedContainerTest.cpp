@@ -37,6 +37,10 @@ QStringList exportedNames(const QString& path)
             const int type = ELF64_ST_TYPE(sym.st_info);
             if (sym.st_shndx == SHN_UNDEF || (type != STT_FUNC && type != STT_OBJECT))
                 continue;
+            // Type information of other libraries' classes, which the
+            // sanitizer build exports weakly for its checks.
+            if (type == STT_OBJECT && ELF64_ST_BIND(sym.st_info) == STB_WEAK)
+                continue;
             names.append(QString::fromLatin1(strings + sym.st_name));
         }
     }

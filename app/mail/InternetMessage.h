@@ -7,7 +7,7 @@
 // line, continuation lines are not unfolded, values are not decoded.
 class InternetMessage {
 public:
-    // Raises RuntimeError(ObjectErrorBase + 613, "InternetMessage.CreateFromText",
+    // Raises RuntimeError(ObjectErrorBase + 613, "CMessage.CreateFromText",
     // "Invalid message format") when the text has no CR LF CR LF, and the
     // overflow error when the header part is longer than 32,766 characters;
     // either leaves the object as it was. Fields the text does not have keep

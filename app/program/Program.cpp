@@ -20,6 +20,7 @@
 #include "platform/net/SystemInternetConnection.h"
 #include "platform/pop3/Pop3Client.h"
 #include "platform/tray/NotificationArea.h"
+#include "runtime/component/LibraryRegistration.h"
 #include "runtime/forms/DoEvents.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/forms/SingleInstanceGuard.h"
@@ -170,6 +171,9 @@ bool Program::Main()
                          nb::MsgBox::Exclamation, QStringLiteral("Warning"));
         return false;
     }
+    // The registry names the program's own control libraries before any
+    // window makes a control: never another build's copies of them.
+    nb::LibraryRegistration::registerBesideProgram({QStringLiteral("glimmet"), QStringLiteral("zephcase")});
     // 3.-5.
     State.StartingUp = true;
     SettingsWindow* main = Forms.Settings();

@@ -6,7 +6,7 @@
 class ProgramState;
 
 // The settings store of the program: application "Nimbrelle", sections
-// "Setup" and "Accounts".
+// "Setup" and "ServerList".
 namespace ProgramSettings {
 
 // What the user is told when a save did not reach the disk.
@@ -26,7 +26,7 @@ struct AccountListLoad {
 };
 
 // Steps 1-2 of the full load: empties Accounts and NewMessages, then reads
-// "Accounts"/"Server1", "Server2", ... up to the first empty value or empty
+// "ServerList"/"Server1", "Server2", ... up to the first empty value or empty
 // description. An unreadable record is skipped (the accounts behind it are
 // still read) and kept in KeptAccountRecords so the next save writes it back.
 AccountListLoad LoadAccounts(ProgramState& state);

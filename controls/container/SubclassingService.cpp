@@ -22,9 +22,8 @@ int32_t subclassProcedure()
     return id;
 }
 
-int32_t callPrevious(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
+int32_t callPrevious(int32_t previous, Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam)
 {
-    const int32_t previous = WindowTable::instance().getProp(hwnd, ProcName(hwnd));
     return WindowProcedures::instance().callWindowProc(previous, hwnd, iMsg, wParam, lParam);
 }
 } // namespace
@@ -51,16 +50,15 @@ QByteArray ClientName(Hwnd hwnd, int32_t iMsg, int32_t position)
 
 QString ErrorSource()
 {
-    // The file this code was loaded from: libzephcase.so gives "zephcase".
+    // The library file this code was loaded from: libzephcase.so gives
+    // "zephcase". Linked into a program instead, the library's own name.
     static const QString source = [] {
         QString name = QStringLiteral("zephcase");
         Dl_info info{};
         if (dladdr(reinterpret_cast<void*>(&subclassProcedure), &info) && info.dli_fname) {
-            QString base = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).baseName();
-            if (base.startsWith(QLatin1String("lib")))
-                base = base.mid(3);
-            if (!base.isEmpty())
-                name = base;
+            const QString base = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).baseName();
+            if (base.startsWith(QLatin1String("lib")) && base.size() > 3)
+                name = base.mid(3);
         }
         return name + QStringLiteral(".WindowProc");
     }();
@@ -151,29 +149,32 @@ int32_t SubclassWndProc(Hwnd hwnd, uint32_t iMsg, int32_t wParam, int32_t lParam
 {
     auto& table = WindowTable::instance();
     const int32_t msg = int32_t(iMsg);
+    // Read once: a client that unsubscribes inside its WindowProc may take
+    // the window's bookkeeping with it, yet the message still gets its turn.
+    const int32_t previous = table.getProp(hwnd, ProcName(hwnd));
     const int32_t n = table.getProp(hwnd, ClientCountName(hwnd, msg));
     int32_t result = 0;
     bool previousRan = false;
     if (n < 1)
-        return callPrevious(hwnd, iMsg, wParam, lParam);
+        return callPrevious(previous, hwnd, iMsg, wParam, lParam);
 
     for (int32_t i = 1; i <= n; ++i) {
         const int32_t pointer = table.getProp(hwnd, ClientName(hwnd, msg, i));
         MessageHookClient* client = MessageHookClient::fromPointer(pointer);
         if (!client) {
             // An empty entry, or a client that is gone without unsubscribing.
-            result = callPrevious(hwnd, iMsg, wParam, lParam);
+            result = callPrevious(previous, hwnd, iMsg, wParam, lParam);
             continue;
         }
         if (i == 1 && client->MsgResponse() == zephContainers::emrPreprocess && !previousRan) {
-            callPrevious(hwnd, iMsg, wParam, lParam);
+            callPrevious(previous, hwnd, iMsg, wParam, lParam);
             previousRan = true;
         }
         result = client->WindowProc(hwnd, msg, wParam, lParam);
         // The client may have gone inside its own WindowProc.
         client = MessageHookClient::fromPointer(pointer);
         if (i == n && client && client->MsgResponse() == zephContainers::emrPostProcess && !previousRan) {
-            result = callPrevious(hwnd, iMsg, wParam, lParam);
+            result = callPrevious(previous, hwnd, iMsg, wParam, lParam);
             previousRan = true;
         }
     }

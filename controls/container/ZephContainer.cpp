@@ -116,6 +116,10 @@ ZephContainer::~ZephContainer()
 {
     // onTerminate
     DetachSubclass();
+    // A move by the caption bar keeps the process-wide clip until its
+    // release, which a control that goes meanwhile never sees.
+    if (m_captionDragging)
+        ReleaseCursorClip();
     delete m_surface;
 }
 
@@ -165,26 +169,26 @@ void ZephContainer::registerMembers()
 
 void ZephContainer::onInitialize()
 {
-    m_ChildOrder.clear();
+    m_childOrder.clear();
     m_creatingParts = true;
     // The painted caption names the framed area for screen readers.
     nb::setAccessibleRole(this, QAccessible::Grouping);
-    m_CaptionBar = new PictureBox(this);
-    m_CaptionBar->setObjectName(QStringLiteral("m_CaptionBar"));
-    m_CaptionBar->setBackColor(nb::OleColor::fromColor(nb::SystemColors::color(nb::SystemColors::ActiveCaption)));
-    m_CaptionBar->hide();
-    m_CaptionBar->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { m_CaptionBar_MouseDown(b, s, x, y); };
-    m_CaptionBar->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { m_CaptionBar_MouseMove(b, s, x, y); };
-    m_CaptionBar->onMouseUp = [this](int16_t b, int16_t s, float x, float y) { m_CaptionBar_MouseUp(b, s, x, y); };
-    m_CaptionBar->onPaint = [this] { m_CaptionBar_Paint(); };
-    // SplitterBar(0), the template of the others: invisible, no border.
+    m_captionBar = new PictureBox(this);
+    m_captionBar->setObjectName(QStringLiteral("m_CaptionBar"));
+    m_captionBar->setBackColor(nb::OleColor::fromColor(nb::SystemColors::color(nb::SystemColors::ActiveCaption)));
+    m_captionBar->hide();
+    m_captionBar->onMouseDown = [this](int16_t b, int16_t s, float x, float y) { onCaptionBarMouseDown(b, s, x, y); };
+    m_captionBar->onMouseMove = [this](int16_t b, int16_t s, float x, float y) { onCaptionBarMouseMove(b, s, x, y); };
+    m_captionBar->onMouseUp = [this](int16_t b, int16_t s, float x, float y) { onCaptionBarMouseUp(b, s, x, y); };
+    m_captionBar->onPaint = [this] { onCaptionBarPaint(); };
+    // The first splitter bar, the template of the others: invisible, no border.
     PictureBox* bar = new PictureBox(this);
     bar->setObjectName(QStringLiteral("SplitterBar"));
     bar->hide();
-    SplitterBar.append(bar);
+    m_splitterBars.append(bar);
     const int index = 0;
     bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseDown(index, b, s, x, y); };
-    bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseMove(index, b, s, x, y); };
+    bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseMove(index, b, s, x, y); };
     bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseUp(index, b, s, x, y); };
     m_creatingParts = false;
     setAutoFillBackground(false);
@@ -195,25 +199,25 @@ void ZephContainer::onInitialize()
 void ZephContainer::InitProperties()
 {
     QFont f = ambientFont();
-    m_CaptionBar->setFontObject(f);
-    m_CaptionBar->setForeColor(kDefaultFontColor);
+    m_captionBar->setFontObject(f);
+    m_captionBar->setForeColor(kDefaultFontColor);
     f.setPointSizeF(10);
     f.setBold(true);
-    m_CaptionBar->setFontObject(f);
-    m_BorderWidth = 50;
-    m_ChildSpacing = 50;
+    m_captionBar->setFontObject(f);
+    m_borderWidth = 50;
+    m_childSpacing = 50;
     m_sizeable = false;
-    m_AutoSizeChildrenType = asEvenHorz;
-    m_AutoSizeChildren = false;
+    m_autoSizeChildrenType = asEvenHorz;
+    m_autoSizeChildren = false;
     m_splitter = false;
-    m_BorderStyle = None;
+    m_borderStyle = None;
     m_moveable = false;
     m_caption.clear();
-    SplitterBar[0]->setBackColor(m_BackColor);
+    m_splitterBars[0]->setBackColor(m_backColor);
     // A run-time instance without stored state still knows its container
     // and follows its own WM_SIZE, as a stored one does.
     if (ambientUserMode()) {
-        m_ContainerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
+        m_containerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
         AttachSubclass();
     }
 }
@@ -221,21 +225,21 @@ void ZephContainer::InitProperties()
 void ZephContainer::ReadProperties(const nb::PropertyBag& bag)
 {
     m_sizeable = bag.readBool(QStringLiteral("Sizeable"), false);
-    m_BorderStyle = bag.readInt32(QStringLiteral("BorderStyle"), 0);
-    m_AutoSizeChildrenType = bag.readInt32(QStringLiteral("AutoSizeChildrenType"), 1);
-    m_AutoSizeChildren = bag.readBool(QStringLiteral("AutoSizeChildren"), false);
-    m_BorderWidth = bag.readInt16(QStringLiteral("BorderWidth"), 50);
-    m_ChildSpacing = bag.readInt16(QStringLiteral("ChildSpacing"), 50);
+    m_borderStyle = bag.readInt32(QStringLiteral("BorderStyle"), 0);
+    m_autoSizeChildrenType = bag.readInt32(QStringLiteral("AutoSizeChildrenType"), 1);
+    m_autoSizeChildren = bag.readBool(QStringLiteral("AutoSizeChildren"), false);
+    m_borderWidth = bag.readInt16(QStringLiteral("BorderWidth"), 50);
+    m_childSpacing = bag.readInt16(QStringLiteral("ChildSpacing"), 50);
     m_splitter = bag.readBool(QStringLiteral("Splitter"), false);
     m_moveable = bag.readBool(QStringLiteral("Moveable"), false);
-    m_BackColor = bag.readColor(QStringLiteral("BackColor"), kDefaultBackColor);
+    m_backColor = bag.readColor(QStringLiteral("BackColor"), kDefaultBackColor);
     surfaceCanvas().clear(surfaceColor());
     update();
     m_caption = bag.readString(QStringLiteral("Caption"), QString());
-    m_CaptionBar->setFontObject(bag.readFont(QStringLiteral("Font"), ambientFont()));
-    m_CaptionBar->setForeColor(bag.readColor(QStringLiteral("FontColor"), kDefaultFontColor));
+    m_captionBar->setFontObject(bag.readFont(QStringLiteral("Font"), ambientFont()));
+    m_captionBar->setForeColor(bag.readColor(QStringLiteral("FontColor"), kDefaultFontColor));
 
-    m_ContainerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
+    m_containerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
     ApplySizeableStyle(m_sizeable);
     UpdateCaptionBar();
     if (ambientUserMode())
@@ -245,29 +249,29 @@ void ZephContainer::ReadProperties(const nb::PropertyBag& bag)
 void ZephContainer::WriteProperties(nb::PropertyBag& bag)
 {
     bag.writeBool(QStringLiteral("Sizeable"), m_sizeable, false);
-    bag.writeInt32(QStringLiteral("BorderStyle"), m_BorderStyle, 0);
+    bag.writeInt32(QStringLiteral("BorderStyle"), m_borderStyle, 0);
     bag.writeString(QStringLiteral("Caption"), m_caption, QString());
-    bag.writeInt32(QStringLiteral("AutoSizeChildrenType"), m_AutoSizeChildrenType, 1);
-    bag.writeBool(QStringLiteral("AutoSizeChildren"), m_AutoSizeChildren, false);
-    bag.writeInt16(QStringLiteral("BorderWidth"), m_BorderWidth, 50);
-    bag.writeInt16(QStringLiteral("ChildSpacing"), m_ChildSpacing, 50);
+    bag.writeInt32(QStringLiteral("AutoSizeChildrenType"), m_autoSizeChildrenType, 1);
+    bag.writeBool(QStringLiteral("AutoSizeChildren"), m_autoSizeChildren, false);
+    bag.writeInt16(QStringLiteral("BorderWidth"), m_borderWidth, 50);
+    bag.writeInt16(QStringLiteral("ChildSpacing"), m_childSpacing, 50);
     bag.writeBool(QStringLiteral("Splitter"), m_splitter, false);
-    bag.writeColor(QStringLiteral("BackColor"), m_BackColor, kDefaultBackColor);
+    bag.writeColor(QStringLiteral("BackColor"), m_backColor, kDefaultBackColor);
     bag.writeBool(QStringLiteral("Moveable"), m_moveable, false);
-    bag.writeFont(QStringLiteral("Font"), m_CaptionBar->Font(), ambientFont());
-    bag.writeColor(QStringLiteral("FontColor"), m_CaptionBar->ForeColor(), kDefaultFontColor);
+    bag.writeFont(QStringLiteral("Font"), m_captionBar->Font(), ambientFont());
+    bag.writeColor(QStringLiteral("FontColor"), m_captionBar->ForeColor(), kDefaultFontColor);
 }
 
 // ---- properties ----
 
 void ZephContainer::setAutoSizeChildren(bool value)
 {
-    m_AutoSizeChildren = value;
+    m_autoSizeChildren = value;
     if (value) {
         if (!onResize())
             return;
     } else {
-        for (PictureBox* bar : SplitterBar)
+        for (PictureBox* bar : m_splitterBars)
             bar->hide();
     }
     PropertyChanged(QStringLiteral("AutoSizeChildren"));
@@ -275,9 +279,9 @@ void ZephContainer::setAutoSizeChildren(bool value)
 
 void ZephContainer::setAutoSizeChildrenType(int32_t value)
 {
-    if (value == m_AutoSizeChildrenType)
+    if (value == m_autoSizeChildrenType)
         return;
-    m_AutoSizeChildrenType = value;
+    m_autoSizeChildrenType = value;
     PropertyChanged(QStringLiteral("AutoSizeChildrenType"));
     m_splitter = m_splitter && uneven(value);
     if (!m_splitter)
@@ -287,20 +291,20 @@ void ZephContainer::setAutoSizeChildrenType(int32_t value)
 
 void ZephContainer::setBorderStyle(int32_t value)
 {
-    if (value == m_BorderStyle)
+    if (value == m_borderStyle)
         return;
-    m_BorderStyle = value;
+    m_borderStyle = value;
     PropertyChanged(QStringLiteral("BorderStyle"));
     RepaintSurface();
 }
 
 void ZephContainer::setBorderWidth(int16_t value)
 {
-    if (value < 0 || value == m_BorderWidth)
+    if (value < 0 || value == m_borderWidth)
         return;
-    m_BorderWidth = value;
+    m_borderWidth = value;
     PropertyChanged(QStringLiteral("BorderWidth"));
-    if (m_AutoSizeChildren)
+    if (m_autoSizeChildren)
         RepaintSurface();
 }
 
@@ -317,22 +321,22 @@ void ZephContainer::setCaption(const QString& value)
 
 void ZephContainer::setChildSpacing(int16_t value)
 {
-    if (value < 1 || value == m_ChildSpacing)
+    if (value < 1 || value == m_childSpacing)
         return;
-    m_ChildSpacing = value;
+    m_childSpacing = value;
     PropertyChanged(QStringLiteral("ChildSpacing"));
-    if (m_AutoSizeChildren)
+    if (m_autoSizeChildren)
         RepaintSurface();
 }
 
 QFont ZephContainer::Font() const
 {
-    return m_CaptionBar->Font();
+    return m_captionBar->Font();
 }
 
 void ZephContainer::setFont(const QFont& value)
 {
-    m_CaptionBar->setFontObject(value);
+    m_captionBar->setFontObject(value);
     UpdateCaptionBar();
     if (!onResize())
         return;
@@ -341,14 +345,14 @@ void ZephContainer::setFont(const QFont& value)
 
 uint32_t ZephContainer::FontColor() const
 {
-    return m_CaptionBar->ForeColor();
+    return m_captionBar->ForeColor();
 }
 
 void ZephContainer::setFontColor(uint32_t value)
 {
-    m_CaptionBar->setForeColor(value);
-    if (m_CaptionBar->isVisible())
-        m_CaptionBar->repaint();
+    m_captionBar->setForeColor(value);
+    if (m_captionBar->isVisible())
+        m_captionBar->repaint();
     PropertyChanged(QStringLiteral("FontColor"));
 }
 
@@ -375,14 +379,14 @@ void ZephContainer::setSizeable(bool value)
 
 void ZephContainer::setSplitter(bool value)
 {
-    const bool masked = value && uneven(m_AutoSizeChildrenType);
+    const bool masked = value && uneven(m_autoSizeChildrenType);
     if (masked == m_splitter)
         return;
     m_splitter = masked;
     if (!m_splitter) {
         // Even while a held button keeps the layout from running.
         EndSplitterDrag();
-        for (PictureBox* bar : SplitterBar)
+        for (PictureBox* bar : m_splitterBars)
             bar->hide();
     }
     const Liveness alive = liveness();
@@ -394,7 +398,7 @@ void ZephContainer::setSplitter(bool value)
 
 void ZephContainer::setBackColor(uint32_t value)
 {
-    m_BackColor = value;
+    m_backColor = value;
     surfaceCanvas().clear(surfaceColor());
     update();
     PropertyChanged(QStringLiteral("BackColor"));
@@ -409,7 +413,7 @@ int32_t ZephContainer::hwnd()
 
 QColor ZephContainer::surfaceColor() const
 {
-    return nb::OleColor::translate(m_BackColor, palette()).value_or(QColor(Qt::black));
+    return nb::OleColor::translate(m_backColor, palette()).value_or(QColor(Qt::black));
 }
 
 Canvas& ZephContainer::surfaceCanvas()
@@ -456,10 +460,10 @@ bool ZephContainer::onResize()
 {
     if (!RaiseSimple(EventIds::Resize, QStringLiteral("Resize")))
         return false;
-    if (m_InResize)
+    if (m_inResize)
         return true;
     const Liveness alive = liveness();
-    FlagScope inResize(m_InResize, alive);
+    FlagScope inResize(m_inResize, alive);
     DrawBorder();
     PositionCaptionBar();
     ArrangeChildren();
@@ -468,12 +472,12 @@ bool ZephContainer::onResize()
 
 bool ZephContainer::onPaint()
 {
-    if (m_PaintSuppressed)
+    if (m_paintSuppressed)
         return true;
     {
         const Liveness alive = liveness();
-        FlagScope suppressed(m_PaintSuppressed, alive);
-        if (!m_arranging && !m_InMoveSplitter && !m_SplitterDragging)
+        FlagScope suppressed(m_paintSuppressed, alive);
+        if (!m_arranging && !m_inMoveSplitter && !m_splitterDragging)
             ArrangeChildren();
         if (!alive)
             return false;
@@ -483,12 +487,12 @@ bool ZephContainer::onPaint()
     // that unloads the form would pull the window out from under the paint.
     // It runs right after, once per burst of paints.
     if (m_inPaintEvent) {
-        if (!m_PaintEventPending) {
-            m_PaintEventPending = true;
+        if (!m_paintEventPending) {
+            m_paintEventPending = true;
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    m_PaintEventPending = false;
+                    m_paintEventPending = false;
                     (void)RaiseSimple(EventIds::Paint, QStringLiteral("Paint"));
                 },
                 Qt::QueuedConnection);
@@ -502,15 +506,15 @@ void ZephContainer::AttachSubclass()
 {
     DetachSubclass();
     SubclassingService::AttachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
-    m_SubclassAttached = true;
+    m_subclassAttached = true;
 }
 
 void ZephContainer::DetachSubclass()
 {
-    if (!m_SubclassAttached)
+    if (!m_subclassAttached)
         return;
     SubclassingService::DetachMessage(this, hwnd(), int32_t(nb::WindowMessages::Size));
-    m_SubclassAttached = false;
+    m_subclassAttached = false;
 }
 
 int32_t ZephContainer::WindowProc(int32_t window, int32_t iMsg, int32_t, int32_t)
@@ -537,7 +541,7 @@ bool ZephContainer::onDoubleClick()
     return RaiseSimple(EventIds::DblClick, QStringLiteral("DblClick"));
 }
 
-bool ZephContainer::UserControl_HitTest(float& X, float& Y, int16_t& HitResult)
+bool ZephContainer::onHitTest(float& X, float& Y, int16_t& HitResult)
 {
     QVariantList args{QVariant::fromValue(X), QVariant::fromValue(Y), QVariant::fromValue<qint16>(HitResult)};
     const bool alive = RaiseEvent(EventIds::HitTest, QStringLiteral("HitTest"), args);
@@ -556,7 +560,7 @@ bool ZephContainer::RaiseKey(nb::DispId id, const QString& name, int16_t& KeyCod
     return alive;
 }
 
-bool ZephContainer::UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift)
+bool ZephContainer::onKeyDown(int16_t& KeyCode, int16_t& Shift)
 {
     return RaiseKey(EventIds::KeyDown, QStringLiteral("KeyDown"), KeyCode, Shift);
 }
@@ -569,7 +573,7 @@ bool ZephContainer::onKeyPress(int16_t& KeyAscii)
     return alive;
 }
 
-bool ZephContainer::UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift)
+bool ZephContainer::onKeyUp(int16_t& KeyCode, int16_t& Shift)
 {
     return RaiseKey(EventIds::KeyUp, QStringLiteral("KeyUp"), KeyCode, Shift);
 }
@@ -592,7 +596,7 @@ bool ZephContainer::onMouseDown(int16_t& Button, int16_t& Shift, float& X, float
     return RaiseMouse(EventIds::MouseDown, QStringLiteral("MouseDown"), Button, Shift, X, Y);
 }
 
-bool ZephContainer::UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y)
+bool ZephContainer::onMouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y)
 {
     return RaiseMouse(EventIds::MouseMove, QStringLiteral("MouseMove"), Button, Shift, X, Y);
 }
@@ -668,15 +672,15 @@ void ZephContainer::mousePressEvent(QMouseEvent* e)
 void ZephContainer::mouseMoveEvent(QMouseEvent* e)
 {
     MouseArgs a = mouseArgs(e, true);
-    UserControl_MouseMove(a.button, a.shift, a.x, a.y);
+    onMouseMove(a.button, a.shift, a.x, a.y);
 }
 
 void ZephContainer::mouseReleaseEvent(QMouseEvent* e)
 {
     // The release that ends a double click ends no click of its own: the
     // first release already raised it.
-    const bool endsDoubleClick = m_InDoubleClick;
-    m_InDoubleClick = false;
+    const bool endsDoubleClick = m_inDoubleClick;
+    m_inDoubleClick = false;
     MouseArgs a = mouseArgs(e, false);
     if (!onMouseUp(a.button, a.shift, a.x, a.y))
         return;
@@ -686,7 +690,7 @@ void ZephContainer::mouseReleaseEvent(QMouseEvent* e)
 
 void ZephContainer::mouseDoubleClickEvent(QMouseEvent*)
 {
-    m_InDoubleClick = true;
+    m_inDoubleClick = true;
     onDoubleClick();
 }
 
@@ -694,7 +698,7 @@ void ZephContainer::keyPressEvent(QKeyEvent* e)
 {
     int16_t code = int16_t(nb::MessageTranslator::virtualKey(e->key()));
     int16_t shift = PictureBox::shiftOf(e->modifiers());
-    if (!UserControl_KeyDown(code, shift))
+    if (!onKeyDown(code, shift))
         return;
     if (!e->text().isEmpty()) {
         int16_t ascii = int16_t(e->text().at(0).unicode());
@@ -706,7 +710,7 @@ void ZephContainer::keyReleaseEvent(QKeyEvent* e)
 {
     int16_t code = int16_t(nb::MessageTranslator::virtualKey(e->key()));
     int16_t shift = PictureBox::shiftOf(e->modifiers());
-    UserControl_KeyUp(code, shift);
+    onKeyUp(code, shift);
 }
 
 // ---- layout ----
@@ -726,7 +730,7 @@ QList<QWidget*> ZephContainer::ContainedControls() const
     QList<QWidget*> result;
     for (const QPointer<QWidget>& p : m_added) {
         QWidget* w = p.data();
-        if (!w || w->parentWidget() != this || w == m_CaptionBar || SplitterBar.contains(w)
+        if (!w || w->parentWidget() != this || w == m_captionBar || m_splitterBars.contains(w)
             || qobject_cast<nb::SizingFrame*>(w) || w->isWindow())
             continue;
         if (!result.contains(w))
@@ -781,42 +785,42 @@ QWidget* ZephContainer::GetChildInOrder(int i, bool rebuild, int16_t& index)
     const int n = int(children.size());
     if (i >= n)
         return nullptr;
-    if (n != m_ChildOrder.size() || rebuild) {
-        m_ChildOrder = QList<ChildOrderEntry>(n);
+    if (n != m_childOrder.size() || rebuild) {
+        m_childOrder = QList<ChildOrderEntry>(n);
         for (int j = 0; j < n; ++j) {
-            if (sideBySide(m_AutoSizeChildrenType))
-                m_ChildOrder[j].Position = ChildExtender::Left(children[j]);
-            else if (stacked(m_AutoSizeChildrenType))
-                m_ChildOrder[j].Position = ChildExtender::Top(children[j]);
-            m_ChildOrder[j].Index = int16_t(j);
+            if (sideBySide(m_autoSizeChildrenType))
+                m_childOrder[j].Position = ChildExtender::Left(children[j]);
+            else if (stacked(m_autoSizeChildrenType))
+                m_childOrder[j].Position = ChildExtender::Top(children[j]);
+            m_childOrder[j].Index = int16_t(j);
         }
-        SortChildOrder(m_ChildOrder, 0, n - 1);
+        SortChildOrder(m_childOrder, 0, n - 1);
     }
-    index = m_ChildOrder[i].Index;
+    index = m_childOrder[i].Index;
     return children.value(index);
 }
 
 PictureBox* ZephContainer::LoadSplitterBar()
 {
-    const int index = int(SplitterBar.size());
+    const int index = int(m_splitterBars.size());
     m_creatingParts = true;
     PictureBox* bar = new PictureBox(this);
     m_creatingParts = false;
     bar->setObjectName(QStringLiteral("SplitterBar"));
-    bar->setBackColor(SplitterBar[0]->BackColor());
-    bar->setForeColor(SplitterBar[0]->ForeColor());
+    bar->setBackColor(m_splitterBars[0]->BackColor());
+    bar->setForeColor(m_splitterBars[0]->ForeColor());
     bar->hide();
     bar->onMouseDown = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseDown(index, b, s, x, y); };
-    bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { SplitterBar_MouseMove(index, b, s, x, y); };
+    bar->onMouseMove = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseMove(index, b, s, x, y); };
     bar->onMouseUp = [this, index](int16_t b, int16_t s, float x, float y) { onSplitterMouseUp(index, b, s, x, y); };
-    SplitterBar.append(bar);
+    m_splitterBars.append(bar);
     return bar;
 }
 
 void ZephContainer::EnsureSplitterBars()
 {
     const qsizetype wanted = ContainedControls().size() - 1;
-    while (SplitterBar.size() < wanted)
+    while (m_splitterBars.size() < wanted)
         LoadSplitterBar();
 }
 
@@ -831,22 +835,23 @@ void ZephContainer::ArrangeChildren()
 
 bool ZephContainer::ArrangeChildrenOnce()
 {
-    if (!m_AutoSizeChildren || m_arranging)
+    if (!m_autoSizeChildren || m_arranging)
         return false;
     bool restart = false;
+    const Liveness alive = liveness();
     {
-        FlagScope arranging(m_arranging, liveness());
+        FlagScope arranging(m_arranging, alive);
 
         IsKeyDown(nb::AsyncKeyState::VkRButton);
         IsKeyDown(nb::AsyncKeyState::VkLButton);
         const bool right = IsKeyDown(nb::AsyncKeyState::VkRButton);
         const bool left = IsKeyDown(nb::AsyncKeyState::VkLButton);
-        if ((right || left) && !m_InResize)
+        if ((right || left) && !m_inResize)
             return false;
 
         EnsureSplitterBars();
 
-        const int32_t type = m_AutoSizeChildrenType;
+        const int32_t type = m_autoSizeChildrenType;
         const bool horz = sideBySide(type);
         const bool vert = stacked(type);
         int32_t total = 0;
@@ -865,8 +870,8 @@ bool ZephContainer::ArrangeChildrenOnce()
         auto currentTotal = [&] { return int32_t(rnd(horz ? ScaleWidth() : ScaleHeight())); };
         auto currentCross = [&] { return int32_t(rnd(horz ? ScaleHeight() : ScaleWidth())); };
 
-        const int32_t borderWidth = m_BorderWidth;
-        const int32_t spacing = m_ChildSpacing;
+        const int32_t borderWidth = m_borderWidth;
+        const int32_t spacing = m_childSpacing;
         double prevEnd = 0;
         int32_t each = 0;
         bool first = true;
@@ -887,11 +892,11 @@ bool ZephContainer::ArrangeChildrenOnce()
             first = false;
             if (!child)
                 break;
-            if (i > 0 && i - 1 < SplitterBar.size())
-                SplitterBar[i - 1]->Tag += QStringLiteral(":") + QString::number(index);
+            if (i > 0 && i - 1 < m_splitterBars.size())
+                m_splitterBars[i - 1]->Tag += QStringLiteral(":") + QString::number(index);
             PictureBox* bar = nullptr;
-            if (i < n - 1 && i < SplitterBar.size()) {
-                bar = SplitterBar[i];
+            if (i < n - 1 && i < m_splitterBars.size()) {
+                bar = m_splitterBars[i];
                 bar->hide();
                 bar->Tag = QString::number(index);
             }
@@ -917,21 +922,32 @@ bool ZephContainer::ArrangeChildrenOnce()
                 crossLen = 1;
 
             if (horz || vert) {
-                if (horz) {
-                    ChildExtender::setLeft(child, pos);
-                    if (len > 1)
-                        ChildExtender::setWidth(child, len);
-                    ChildExtender::setTop(child, crossPos);
-                    ChildExtender::setHeight(child, crossLen);
-                } else {
-                    ChildExtender::setTop(child, pos);
-                    if (len > 1)
-                        ChildExtender::setHeight(child, len);
-                    ChildExtender::setLeft(child, crossPos);
-                    ChildExtender::setWidth(child, crossLen);
-                }
-
+                using Setter = void (*)(QWidget*, double);
+                const struct {
+                    Setter set;
+                    double value;
+                } steps[] = {
+                    {horz ? &ChildExtender::setLeft : &ChildExtender::setTop, pos},
+                    {len > 1 ? (horz ? &ChildExtender::setWidth : &ChildExtender::setHeight) : nullptr, len},
+                    {horz ? &ChildExtender::setTop : &ChildExtender::setLeft, crossPos},
+                    {horz ? &ChildExtender::setHeight : &ChildExtender::setWidth, crossLen},
+                };
+                // A visible child gets its resize at once, inside the setter: a
+                // host's handler there (a nested container's Resize) may
+                // delete the child or this control with it.
                 QPointer<QWidget> guard(child);
+                for (const auto& step : steps) {
+                    if (!step.set)
+                        continue;
+                    step.set(child, step.value);
+                    if (!alive)
+                        return false;
+                    if (!guard)
+                        break;
+                }
+                if (!guard)
+                    break;
+
                 if (!ProcessEvents())
                     return false;
                 if (currentTotal() != total || currentCross() != cross) {
@@ -954,7 +970,7 @@ bool ZephContainer::ArrangeChildrenOnce()
             }
             prevEnd = pos + len;
             if (!last && bar) {
-                bar->setBackColor(m_BackColor);
+                bar->setBackColor(m_backColor);
                 bar->setVisible(m_splitter && userMode);
                 bar->raise();
             }
@@ -972,14 +988,14 @@ void ZephContainer::UpdateCaptionBar()
     if (!m_caption.isEmpty() || m_moveable) {
         PositionCaptionBar();
         DrawCaptionBar();
-        if (!m_CaptionShown) {
-            m_CaptionBar->show();
+        if (!m_captionShown) {
+            m_captionBar->show();
             RepaintSurface();
         }
-        m_CaptionShown = true;
+        m_captionShown = true;
     } else {
-        m_CaptionBar->hide();
-        m_CaptionShown = false;
+        m_captionBar->hide();
+        m_captionShown = false;
     }
 }
 
@@ -993,34 +1009,34 @@ void ZephContainer::PositionCaptionBar()
     const double top = client.top * ty;
     double width = (client.right - 2 * client.left) * tx;
     if (width == 0)
-        width = ChildExtender::Width(m_CaptionBar);
-    const double height = m_CaptionBar->TextHeight(QStringLiteral("Qq")) + 30;
-    ChildExtender::Move(m_CaptionBar, left, top, width, height);
+        width = ChildExtender::Width(m_captionBar);
+    const double height = m_captionBar->TextHeight(QStringLiteral("Qq")) + 30;
+    ChildExtender::Move(m_captionBar, left, top, width, height);
 }
 
 void ZephContainer::DrawCaptionBar()
 {
-    if (!m_CaptionShown)
+    if (!m_captionShown)
         return;
-    const nb::Hwnd bar = nb::WindowTable::instance().handleOf(m_CaptionBar);
+    const nb::Hwnd bar = nb::WindowTable::instance().handleOf(m_captionBar);
     nb::WinRect client;
     nb::WindowGeometry::clientRect(bar, client);
-    Canvas& canvas = m_CaptionBar->canvas();
+    Canvas& canvas = m_captionBar->canvas();
     {
         QPainter p(&canvas.image());
         nb::CaptionPainter::drawCaption(p, client.toQRect(),
                                         nb::CaptionPainter::DcActive | nb::CaptionPainter::DcIcon
                                             | nb::CaptionPainter::DcText | nb::CaptionPainter::DcGradient,
-                                        m_CaptionBar->palette());
+                                        m_captionBar->palette());
     }
-    m_CaptionBar->CurrentX = 25;
-    m_CaptionBar->CurrentY = 0;
-    m_CaptionBar->Print(m_caption);
-    if (!m_CaptionBar->painting())
-        m_CaptionBar->update();
+    m_captionBar->CurrentX = 25;
+    m_captionBar->CurrentY = 0;
+    m_captionBar->Print(m_caption);
+    if (!m_captionBar->painting())
+        m_captionBar->update();
 }
 
-void ZephContainer::m_CaptionBar_Paint()
+void ZephContainer::onCaptionBarPaint()
 {
     DrawCaptionBar();
 }
@@ -1028,8 +1044,8 @@ void ZephContainer::m_CaptionBar_Paint()
 nb::WinRect ZephContainer::GetBorderRect() const
 {
     nb::WinRect r{0, 0, width(), height()};
-    if (m_CaptionShown) {
-        const double bottom = ChildExtender::Top(m_CaptionBar) + ChildExtender::Height(m_CaptionBar);
+    if (m_captionShown) {
+        const double bottom = ChildExtender::Top(m_captionBar) + ChildExtender::Height(m_captionBar);
         r.top = int32_t(rnd(bottom / Twips::perPixelY() + r.top + 1));
     }
     return r;
@@ -1037,28 +1053,28 @@ nb::WinRect ZephContainer::GetBorderRect() const
 
 double ZephContainer::CaptionBarBottom() const
 {
-    if (!m_CaptionShown)
+    if (!m_captionShown)
         return 0;
-    return ChildExtender::Top(m_CaptionBar) + ChildExtender::Height(m_CaptionBar) + Twips::perPixelY();
+    return ChildExtender::Top(m_captionBar) + ChildExtender::Height(m_captionBar) + Twips::perPixelY();
 }
 
 void ZephContainer::DrawBorder()
 {
     Canvas& canvas = surfaceCanvas();
-    if (m_BorderDrawn) {
+    if (m_borderDrawn) {
         canvas.drawMode = Canvas::CopyPen;
         canvas.drawStyle = Canvas::DrawSolid;
         canvas.drawWidth = 5;
-        canvas.box(QPoint(m_LastBorderRect.left, m_LastBorderRect.top),
-                   QPoint(m_LastBorderRect.right, m_LastBorderRect.bottom), surfaceColor());
+        canvas.box(QPoint(m_lastBorderRect.left, m_lastBorderRect.top),
+                   QPoint(m_lastBorderRect.right, m_lastBorderRect.bottom), surfaceColor());
     }
-    m_LastBorderRect = GetBorderRect();
-    m_BorderDrawn = true;
+    m_lastBorderRect = GetBorderRect();
+    m_borderDrawn = true;
     {
         QPainter p(&canvas.image());
-        const QRect r = m_LastBorderRect.toQRect();
+        const QRect r = m_lastBorderRect.toQRect();
         using E = nb::EdgePainter;
-        switch (m_BorderStyle) {
+        switch (m_borderStyle) {
         case Single:
             E::drawEdge(p, r, E::BdrRaisedOuter, E::BfRect | E::BfMono, palette());
             break;
@@ -1089,47 +1105,47 @@ void ZephContainer::ReleaseCursorClip()
     nb::PointerClip::instance().clipCursor(&desktop);
 }
 
-void ZephContainer::m_CaptionBar_MouseDown(int16_t Button, int16_t, float X, float Y)
+void ZephContainer::onCaptionBarMouseDown(int16_t Button, int16_t, float X, float Y)
 {
     if (Button != 1 || !m_moveable)
         return;
-    m_CaptionDragging = true;
-    m_CaptionDragStartX = int32_t(rnd(X));
-    m_CaptionDragStartY = int32_t(rnd(Y));
+    m_captionDragging = true;
+    m_captionDragStartX = int32_t(rnd(X));
+    m_captionDragStartY = int32_t(rnd(Y));
     nb::WinRect r;
-    if (!m_ContainerHwnd)
-        m_ContainerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
-    if (!nb::WindowGeometry::clientRect(m_ContainerHwnd, r))
+    if (!m_containerHwnd)
+        m_containerHwnd = nb::WindowTable::instance().handleOf(parentWidget());
+    if (!nb::WindowGeometry::clientRect(m_containerHwnd, r))
         return; // no container to keep the pointer in
     QPoint tl(r.left, r.top);
     QPoint br(r.right, r.bottom);
-    nb::WindowGeometry::clientToScreen(m_ContainerHwnd, tl);
-    nb::WindowGeometry::clientToScreen(m_ContainerHwnd, br);
+    nb::WindowGeometry::clientToScreen(m_containerHwnd, tl);
+    nb::WindowGeometry::clientToScreen(m_containerHwnd, br);
     const nb::WinRect screen{tl.x(), tl.y(), br.x(), br.y()};
     nb::PointerClip::instance().clipCursor(&screen);
 }
 
-void ZephContainer::m_CaptionBar_MouseMove(int16_t, int16_t, float X, float Y)
+void ZephContainer::onCaptionBarMouseMove(int16_t, int16_t, float X, float Y)
 {
-    if (!m_moveable || !m_CaptionDragging)
+    if (!m_moveable || !m_captionDragging)
         return;
     const int32_t tx = int32_t(rnd(Twips::perPixelX()));
     const int32_t ty = int32_t(rnd(Twips::perPixelY()));
-    const int32_t dx = tx ? int32_t(rnd(m_CaptionDragStartX - X)) / tx : 0;
-    const int32_t dy = ty ? int32_t(rnd(m_CaptionDragStartY - Y)) / ty : 0;
+    const int32_t dx = tx ? int32_t(rnd(m_captionDragStartX - X)) / tx : 0;
+    const int32_t dy = ty ? int32_t(rnd(m_captionDragStartY - Y)) / ty : 0;
     if (dx == 0 && dy == 0)
         return;
     nb::WinRect r;
     nb::WindowGeometry::windowRect(hwnd(), r);
     QPoint p(r.left, r.top);
-    nb::WindowGeometry::screenToClient(m_ContainerHwnd, p);
+    nb::WindowGeometry::screenToClient(m_containerHwnd, p);
     nb::WindowGeometry::setWindowPos(hwnd(), nb::WindowGeometry::HwndNoTopMost, p.x() - dx, p.y() - dy, r.width(),
                                      r.height(), nb::WindowGeometry::SwpNoZOrder | nb::WindowGeometry::SwpFrameChanged);
 }
 
-void ZephContainer::m_CaptionBar_MouseUp(int16_t, int16_t, float, float)
+void ZephContainer::onCaptionBarMouseUp(int16_t, int16_t, float, float)
 {
-    m_CaptionDragging = false;
+    m_captionDragging = false;
     ReleaseCursorClip();
 }
 
@@ -1148,52 +1164,52 @@ void ZephContainer::ApplySizeableStyle(bool on)
 
 void ZephContainer::onSplitterMouseDown(int Index, int16_t Button, int16_t, float X, float Y)
 {
-    if (Button != 1 || !m_splitter || m_SplitterDragging)
+    if (Button != 1 || !m_splitter || m_splitterDragging)
         return;
-    PictureBox* bar = SplitterBar.value(Index);
+    PictureBox* bar = m_splitterBars.value(Index);
     if (!bar)
         return;
-    m_SplitterDragging = true;
-    m_DraggedBar = bar;
-    m_SplitterDragStartX = int32_t(rnd(X));
-    m_SplitterDragStartY = int32_t(rnd(Y));
-    if (stacked(m_AutoSizeChildrenType))
-        m_SplitterBarStart = int32_t(rnd(ChildExtender::Top(bar)));
-    else if (sideBySide(m_AutoSizeChildrenType))
-        m_SplitterBarStart = int32_t(rnd(ChildExtender::Left(bar)));
+    m_splitterDragging = true;
+    m_draggedBar = bar;
+    m_splitterDragStartX = int32_t(rnd(X));
+    m_splitterDragStartY = int32_t(rnd(Y));
+    if (stacked(m_autoSizeChildrenType))
+        m_splitterBarStart = int32_t(rnd(ChildExtender::Top(bar)));
+    else if (sideBySide(m_autoSizeChildrenType))
+        m_splitterBarStart = int32_t(rnd(ChildExtender::Left(bar)));
     SetHollowRegion(bar, true);
     Canvas& c = bar->canvas();
     c.drawStyle = Canvas::DrawDot;
     c.drawWidth = 1;
     bar->LineBox(0, 0, bar->ScaleWidth() - 8, bar->ScaleHeight() - 8, 0x0);
-    m_PaintSuppressed = true;
+    m_paintSuppressed = true;
 }
 
-void ZephContainer::SplitterBar_MouseMove(int Index, int16_t, int16_t, float X, float Y)
+void ZephContainer::onSplitterMouseMove(int Index, int16_t, int16_t, float X, float Y)
 {
-    if (!m_SplitterDragging || !m_splitter)
+    if (!m_splitterDragging || !m_splitter)
         return;
-    PictureBox* bar = SplitterBar.value(Index);
+    PictureBox* bar = m_splitterBars.value(Index);
     if (!bar)
         return;
-    if (stacked(m_AutoSizeChildrenType)) {
-        if (Y != m_SplitterDragStartY)
-            ChildExtender::setTop(bar, (double(Y) - m_SplitterDragStartY) + ChildExtender::Top(bar));
-    } else if (sideBySide(m_AutoSizeChildrenType)) {
-        if (X != m_SplitterDragStartX)
-            ChildExtender::setLeft(bar, (double(X) - m_SplitterDragStartX) + ChildExtender::Left(bar));
+    if (stacked(m_autoSizeChildrenType)) {
+        if (Y != m_splitterDragStartY)
+            ChildExtender::setTop(bar, (double(Y) - m_splitterDragStartY) + ChildExtender::Top(bar));
+    } else if (sideBySide(m_autoSizeChildrenType)) {
+        if (X != m_splitterDragStartX)
+            ChildExtender::setLeft(bar, (double(X) - m_splitterDragStartX) + ChildExtender::Left(bar));
     }
 }
 
 void ZephContainer::onSplitterMouseUp(int Index, int16_t, int16_t, float, float)
 {
-    PictureBox* bar = SplitterBar.value(Index);
-    if (m_splitter && m_SplitterDragging && bar) {
+    PictureBox* bar = m_splitterBars.value(Index);
+    if (m_splitter && m_splitterDragging && bar) {
         int32_t delta = 0;
-        if (stacked(m_AutoSizeChildrenType))
-            delta = int32_t(rnd(ChildExtender::Top(bar) - m_SplitterBarStart));
-        else if (sideBySide(m_AutoSizeChildrenType))
-            delta = int32_t(rnd(ChildExtender::Left(bar) - m_SplitterBarStart));
+        if (stacked(m_autoSizeChildrenType))
+            delta = int32_t(rnd(ChildExtender::Top(bar) - m_splitterBarStart));
+        else if (sideBySide(m_autoSizeChildrenType))
+            delta = int32_t(rnd(ChildExtender::Left(bar) - m_splitterBarStart));
         // The drag ends however the move ends, unless the control went meanwhile.
         struct EndDrag {
             ZephContainer* self;
@@ -1212,22 +1228,22 @@ void ZephContainer::onSplitterMouseUp(int Index, int16_t, int16_t, float, float)
 
 void ZephContainer::EndSplitterDrag()
 {
-    PictureBox* bar = m_DraggedBar;
-    m_DraggedBar = nullptr;
-    if (m_SplitterDragging && bar) {
+    PictureBox* bar = m_draggedBar;
+    m_draggedBar = nullptr;
+    if (m_splitterDragging && bar) {
         SetHollowRegion(bar, false);
         bar->canvas().drawStyle = Canvas::DrawSolid;
-        bar->setBackColor(m_BackColor);
-        m_PaintSuppressed = false;
+        bar->setBackColor(m_backColor);
+        m_paintSuppressed = false;
     }
-    m_SplitterDragging = false;
+    m_splitterDragging = false;
 }
 
 void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
 {
-    if (m_InMoveSplitter || !bar)
+    if (m_inMoveSplitter || !bar)
         return;
-    FlagScope inMove(m_InMoveSplitter, liveness());
+    FlagScope inMove(m_inMoveSplitter, liveness());
     const QString tag = bar->Tag;
     const int16_t a = leadingNumber(tag);
     const int colon = int(tag.indexOf(u':'));
@@ -1237,18 +1253,22 @@ void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
     QPointer<QWidget> B = children.value(b);
     if (!A || !B)
         return;
-    const bool vert = stacked(m_AutoSizeChildrenType);
+    const bool vert = stacked(m_autoSizeChildrenType);
     auto length = [vert](QWidget* w) { return vert ? ChildExtender::Height(w) : ChildExtender::Width(w); };
     auto setLength = [vert](QWidget* w, double v) {
         vert ? ChildExtender::setHeight(w, v) : ChildExtender::setWidth(w, v);
     };
+    // Every resize of a child reaches the host's code at once; it may delete
+    // either child or this control.
+    const Liveness alive = liveness();
+    auto gone = [&] { return !alive || !A || !B; };
     const double newA = length(A) + delta;
     const double newB = length(B) - delta;
     if (newA > 1 && newB > 1) {
         if (delta < 0) {
             const double noted = length(A);
             setLength(A, newA);
-            if (!ProcessEvents() || !A || !B)
+            if (gone() || !ProcessEvents() || gone())
                 return;
             const double change = length(A) - noted;
             if (vert)
@@ -1257,21 +1277,28 @@ void ZephContainer::MoveSplitter(int32_t delta, PictureBox* bar)
             else
                 ChildExtender::Move(B, ChildExtender::Left(B) + change, ChildExtender::Top(B),
                                     ChildExtender::Width(B) - change, ChildExtender::Height(B));
+            if (gone())
+                return;
         } else {
             const double noted = length(B);
             setLength(B, newB);
-            if (!ProcessEvents() || !A || !B)
+            if (gone() || !ProcessEvents() || gone())
                 return;
             const double change = noted - length(B);
-            if (vert) {
+            if (vert)
                 ChildExtender::setTop(B, ChildExtender::Top(B) + change);
+            else
+                ChildExtender::setLeft(B, ChildExtender::Left(B) + change);
+            if (gone())
+                return;
+            if (vert)
                 ChildExtender::Move(A, ChildExtender::Left(A), ChildExtender::Top(A), ChildExtender::Width(A),
                                     ChildExtender::Height(A) + change);
-            } else {
-                ChildExtender::setLeft(B, ChildExtender::Left(B) + change);
+            else
                 ChildExtender::Move(A, ChildExtender::Left(A), ChildExtender::Top(A), ChildExtender::Width(A) + change,
                                     ChildExtender::Height(A));
-            }
+            if (gone())
+                return;
         }
     }
     if (vert)

@@ -41,17 +41,17 @@ public:
     void WriteProperties(nb::PropertyBag& bag) override;
 
     // Properties.
-    bool AutoSizeChildren() const { return m_AutoSizeChildren; }
+    bool AutoSizeChildren() const { return m_autoSizeChildren; }
     void setAutoSizeChildren(bool New_AutoSizeChildren);
-    int32_t AutoSizeChildrenType() const { return m_AutoSizeChildrenType; }
+    int32_t AutoSizeChildrenType() const { return m_autoSizeChildrenType; }
     void setAutoSizeChildrenType(int32_t New_AutoSizeChildrenType);
-    int32_t BorderStyle() const { return m_BorderStyle; }
+    int32_t BorderStyle() const { return m_borderStyle; }
     void setBorderStyle(int32_t New_BorderStyle);
-    int16_t BorderWidth() const { return m_BorderWidth; }
+    int16_t BorderWidth() const { return m_borderWidth; }
     void setBorderWidth(int16_t New_BorderWidth);
     QString Caption() const { return m_caption; }
     void setCaption(const QString& newCaption);
-    int16_t ChildSpacing() const { return m_ChildSpacing; }
+    int16_t ChildSpacing() const { return m_childSpacing; }
     void setChildSpacing(int16_t New_ChildSpacing);
     QFont Font() const;
     void setFont(const QFont& newFont);
@@ -63,7 +63,7 @@ public:
     void setSizeable(bool newSizeable);
     bool Splitter() const { return m_splitter; }
     void setSplitter(bool newSplitter);
-    uint32_t BackColor() const { return m_BackColor; }
+    uint32_t BackColor() const { return m_backColor; }
     void setBackColor(uint32_t New_BackColor);
     int32_t hwnd();
 
@@ -78,12 +78,12 @@ public:
     bool onPaint();
     bool onClick();
     bool onDoubleClick();
-    bool UserControl_HitTest(float& X, float& Y, int16_t& HitResult);
-    bool UserControl_KeyDown(int16_t& KeyCode, int16_t& Shift);
+    bool onHitTest(float& X, float& Y, int16_t& HitResult);
+    bool onKeyDown(int16_t& KeyCode, int16_t& Shift);
     bool onKeyPress(int16_t& KeyAscii);
-    bool UserControl_KeyUp(int16_t& KeyCode, int16_t& Shift);
+    bool onKeyUp(int16_t& KeyCode, int16_t& Shift);
     bool onMouseDown(int16_t& Button, int16_t& Shift, float& X, float& Y);
-    bool UserControl_MouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y);
+    bool onMouseMove(int16_t& Button, int16_t& Shift, float& X, float& Y);
     bool onMouseUp(int16_t& Button, int16_t& Shift, float& X, float& Y);
 
     // Layout.
@@ -113,14 +113,14 @@ public:
     double ScaleHeight() const;
 
     // What tests and the gallery look at.
-    PictureBox* captionBar() const { return m_CaptionBar; }
-    const QList<PictureBox*>& splitterBars() const { return SplitterBar; }
-    const QList<ChildOrderEntry>& childOrder() const { return m_ChildOrder; }
-    bool captionShown() const { return m_CaptionShown; }
-    bool subclassAttached() const { return m_SubclassAttached; }
-    bool splitterDragging() const { return m_SplitterDragging; }
-    bool paintSuppressed() const { return m_PaintSuppressed; }
-    nb::Hwnd containerHwnd() const { return m_ContainerHwnd; }
+    PictureBox* captionBar() const { return m_captionBar; }
+    const QList<PictureBox*>& splitterBars() const { return m_splitterBars; }
+    const QList<ChildOrderEntry>& childOrder() const { return m_childOrder; }
+    bool captionShown() const { return m_captionShown; }
+    bool subclassAttached() const { return m_subclassAttached; }
+    bool splitterDragging() const { return m_splitterDragging; }
+    bool paintSuppressed() const { return m_paintSuppressed; }
+    nb::Hwnd containerHwnd() const { return m_containerHwnd; }
     const Canvas& surface() const;
     // Called between children and between the two sizes of a splitter move;
     // processes pending events unless a paint is under way.
@@ -143,12 +143,12 @@ private:
     void onInitialize();
     void AttachSubclass();
     void DetachSubclass();
-    void m_CaptionBar_MouseDown(int16_t Button, int16_t Shift, float X, float Y);
-    void m_CaptionBar_MouseMove(int16_t Button, int16_t Shift, float X, float Y);
-    void m_CaptionBar_MouseUp(int16_t Button, int16_t Shift, float X, float Y);
-    void m_CaptionBar_Paint();
+    void onCaptionBarMouseDown(int16_t Button, int16_t Shift, float X, float Y);
+    void onCaptionBarMouseMove(int16_t Button, int16_t Shift, float X, float Y);
+    void onCaptionBarMouseUp(int16_t Button, int16_t Shift, float X, float Y);
+    void onCaptionBarPaint();
     void onSplitterMouseDown(int Index, int16_t Button, int16_t Shift, float X, float Y);
-    void SplitterBar_MouseMove(int Index, int16_t Button, int16_t Shift, float X, float Y);
+    void onSplitterMouseMove(int Index, int16_t Button, int16_t Shift, float X, float Y);
     void onSplitterMouseUp(int Index, int16_t Button, int16_t Shift, float X, float Y);
     bool ArrangeChildrenOnce(); // true when the size changed meanwhile: run it again
     PictureBox* LoadSplitterBar();
@@ -165,44 +165,44 @@ private:
 
     nb::ObjectCounter::Guard m_guard;
 
-    bool m_AutoSizeChildren = false;
-    int32_t m_AutoSizeChildrenType = 0;
-    int32_t m_BorderStyle = 0;
-    int16_t m_BorderWidth = 0;
+    bool m_autoSizeChildren = false;
+    int32_t m_autoSizeChildrenType = 0;
+    int32_t m_borderStyle = 0;
+    int16_t m_borderWidth = 0;
     QString m_caption;
-    int16_t m_ChildSpacing = 0;
+    int16_t m_childSpacing = 0;
     bool m_moveable = false;
     bool m_sizeable = false;
     bool m_splitter = false;
-    uint32_t m_BackColor = 0x8000000F;
+    uint32_t m_backColor = 0x8000000F;
 
-    PictureBox* m_CaptionBar = nullptr;
-    QList<PictureBox*> SplitterBar;
-    QList<ChildOrderEntry> m_ChildOrder;
+    PictureBox* m_captionBar = nullptr;
+    QList<PictureBox*> m_splitterBars;
+    QList<ChildOrderEntry> m_childOrder;
     QList<QPointer<QWidget>> m_added; // children in the order they arrived
-    bool m_PaintSuppressed = false;
+    bool m_paintSuppressed = false;
     bool m_arranging = false;
-    bool m_InResize = false;
-    bool m_SplitterDragging = false;
-    int32_t m_SplitterDragStartX = 0;
-    int32_t m_SplitterDragStartY = 0;
-    int32_t m_SplitterBarStart = 0;
-    bool m_InMoveSplitter = false;
-    QPointer<PictureBox> m_DraggedBar;
-    bool m_CaptionShown = false;
-    bool m_CaptionDragging = false;
-    int32_t m_CaptionDragStartX = 0;
-    int32_t m_CaptionDragStartY = 0;
-    bool m_SubclassAttached = false;
-    nb::Hwnd m_ContainerHwnd = 0;
-    nb::WinRect m_LastBorderRect;
-    bool m_BorderDrawn = false;
+    bool m_inResize = false;
+    bool m_splitterDragging = false;
+    int32_t m_splitterDragStartX = 0;
+    int32_t m_splitterDragStartY = 0;
+    int32_t m_splitterBarStart = 0;
+    bool m_inMoveSplitter = false;
+    QPointer<PictureBox> m_draggedBar;
+    bool m_captionShown = false;
+    bool m_captionDragging = false;
+    int32_t m_captionDragStartX = 0;
+    int32_t m_captionDragStartY = 0;
+    bool m_subclassAttached = false;
+    nb::Hwnd m_containerHwnd = 0;
+    nb::WinRect m_lastBorderRect;
+    bool m_borderDrawn = false;
 
     Canvas* m_surface = nullptr;
     bool m_creatingParts = false;
     bool m_inPaintEvent = false;
-    bool m_InDoubleClick = false; // between a double click and its release
-    bool m_PaintEventPending = false; // the Paint event of a window-system paint is on its way
+    bool m_inDoubleClick = false; // between a double click and its release
+    bool m_paintEventPending = false; // the Paint event of a window-system paint is on its way
 };
 
 } // namespace zephContainers

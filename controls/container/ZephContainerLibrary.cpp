@@ -7,6 +7,10 @@
 
 namespace {
 
+// Finds this library's own file. An exported name would not do: another
+// loaded library's entry point of the same name can stand in for it.
+void libraryAnchor() {}
+
 const nb::ComponentServer& server();
 
 nb::ClassFactory* factory()
@@ -42,7 +46,7 @@ namespace {
 
 const nb::ComponentServer& server()
 {
-    static const nb::ComponentServer s(reinterpret_cast<const void*>(&DllGetClassObject),
+    static const nb::ComponentServer s(reinterpret_cast<const void*>(&libraryAnchor),
                                        QUuid(zephContainers::TypeLibId), QStringLiteral("1.0"),
                                        {nb::ComponentServer::Class{factory(), zephContainers::ProgId,
                                                                    QStringLiteral("ZephContainer")}},

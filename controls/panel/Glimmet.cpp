@@ -45,13 +45,13 @@ nb::ObjectCounter& Glimmet::instances()
 Glimmet::Glimmet(QWidget* parent) : nb::Control(parent), m_alive(instances())
 {
     Timer.setInterval(1000);
-    connect(&Timer, &QTimer::timeout, this, &Glimmet::onCheckTimerTimeout);
+    connect(&Timer, &QTimer::timeout, this, &Glimmet::onClockTimerTimeout);
 
-    m_textLabel = new PanelLabel(QStringLiteral("textLabel"), this);
+    m_textLabel = new PanelLabel(QStringLiteral("lblText"), this);
     m_textLabel->setGeometryTwips(1035, 0, 690, 195);
     m_textLabel->setOpaque(false);
 
-    m_captionLabel = new PanelLabel(QStringLiteral("captionLabel"), this);
+    m_captionLabel = new PanelLabel(QStringLiteral("lblCaption"), this);
     m_captionLabel->setLeftTwips(90);
     m_captionLabel->setTopTwips(0);
     m_captionLabel->setAutoSize(true);
@@ -331,7 +331,7 @@ void Glimmet::putForeColor(uint32_t v)
     PropertyChanged(QStringLiteral("ForeColor"));
 }
 
-void Glimmet::ShowAbout() { AboutWindow::showModal(this); }
+void Glimmet::ShowAbout() { PanelAboutBox::showModal(this); }
 
 // ---- drawing and layout --------------------------------------------------
 
@@ -416,7 +416,7 @@ void Glimmet::onResize()
     }
 }
 
-void Glimmet::onCheckTimerTimeout() { m_textLabel->setText(currentTimeText()); }
+void Glimmet::onClockTimerTimeout() { m_textLabel->setText(currentTimeText()); }
 
 void Glimmet::LayoutText()
 {
@@ -499,6 +499,22 @@ void Glimmet::CreateFloodBars()
     for (FloodShape* s : Flooder)
         s->show();
     m_captionLabel->raise();
+    LowerElementsBelowHostControls();
+}
+
+void Glimmet::LowerElementsBelowHostControls()
+{
+    // The panel's own elements are part of its surface: the host's controls
+    // placed inside lie over all of them. Lowered top first, so they keep
+    // their order among themselves.
+    QList<QWidget*> own;
+    for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && (w == m_textLabel || w == m_captionLabel || Flooder.contains(w)))
+            own.append(w);
+    }
+    for (auto it = own.crbegin(); it != own.crend(); ++it)
+        (*it)->lower();
 }
 
 void Glimmet::SizeFloodBars()

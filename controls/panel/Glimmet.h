@@ -73,13 +73,14 @@ protected:
 private:
     void addMembers();
     void onResize();
-    void onCheckTimerTimeout();
+    void onClockTimerTimeout();
     void LayoutText();
     void LayoutFlood();
     void RelayoutShownFlood();
     void CreateFloodBars();
     void SizeFloodBars();
     void RemoveFloodBars();
+    void LowerElementsBelowHostControls();
     void applyCaption();
     void applyColors();
     double scaleWidth() const;

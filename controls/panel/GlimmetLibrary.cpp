@@ -5,14 +5,16 @@
 #include "runtime/component/ComponentServer.h"
 #include "runtime/component/EntryPoints.h"
 
-NB_COMPONENT_EXPORT nb::HResult DllRegisterServer();
-
 namespace {
+
+// Finds this library's own file. An exported name would not do: another
+// loaded library's entry point of the same name can stand in for it.
+void libraryAnchor() {}
 
 nb::ComponentServer& server()
 {
     static nb::ControlFactory<Glimmet> factory(GlimmetIds::classId(), Glimmet::instances());
-    static nb::ComponentServer s(reinterpret_cast<const void*>(&DllRegisterServer), GlimmetIds::typeLibId(),
+    static nb::ComponentServer s(reinterpret_cast<const void*>(&libraryAnchor), GlimmetIds::typeLibId(),
                                  QStringLiteral("%1.%2").arg(NB_VERSION_MAJOR).arg(NB_VERSION_MINOR),
                                  {{&factory, GlimmetIds::ProgId, QStringLiteral("Glimmet")}}, Glimmet::instances());
     return s;

@@ -31,7 +31,7 @@ QPixmap libraryPicture()
 
 } // namespace
 
-AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent)
+PanelAboutBox::PanelAboutBox(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -69,12 +69,12 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent)
     okButton->setFont(small);
     okButton->setDefault(true);
     okButton->setAutoDefault(true);
-    connect(okButton, &QPushButton::clicked, this, &AboutWindow::onOkButtonClicked);
+    connect(okButton, &QPushButton::clicked, this, &PanelAboutBox::onOkButtonClicked);
 
     onLoad();
 }
 
-QLabel* AboutWindow::label(int left, int top, int width, int height, double points)
+QLabel* PanelAboutBox::label(int left, int top, int width, int height, double points)
 {
     auto* l = new QLabel(this);
     l->setGeometry(px(left), py(top), px(width), py(height));
@@ -88,12 +88,12 @@ QLabel* AboutWindow::label(int left, int top, int width, int height, double poin
     return l;
 }
 
-QString AboutWindow::versionText()
+QString PanelAboutBox::versionText()
 {
     return QStringLiteral("Version %1.%2.%3").arg(NB_VERSION_MAJOR).arg(NB_VERSION_MINOR).arg(NB_VERSION_PATCH);
 }
 
-void AboutWindow::onLoad()
+void PanelAboutBox::onLoad()
 {
     versionLabel->setText(versionText());
     titleLabel->setText(GlimmetIds::TypeLibName);
@@ -106,9 +106,9 @@ void AboutWindow::onLoad()
                             .join(QLatin1Char('\n')));
 }
 
-void AboutWindow::onOkButtonClicked() { accept(); }
+void PanelAboutBox::onOkButtonClicked() { accept(); }
 
-void AboutWindow::paintEvent(QPaintEvent* event)
+void PanelAboutBox::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
     // The etched separator: a grey line with a white one just below it.
@@ -117,11 +117,11 @@ void AboutWindow::paintEvent(QPaintEvent* event)
     p.fillRect(QRect(px(240), py(2445), px(5450) - px(240) + 1, 2), Qt::white);
 }
 
-void AboutWindow::showModal(QWidget* parent)
+void PanelAboutBox::showModal(QWidget* parent)
 {
     // A child of the host's window, so it goes when that window goes while it
     // is open; hence on the heap behind a guard, never on the stack.
-    const QPointer<AboutWindow> box = new AboutWindow(parent ? parent->window() : nullptr);
+    const QPointer<PanelAboutBox> box = new PanelAboutBox(parent ? parent->window() : nullptr);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = box->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

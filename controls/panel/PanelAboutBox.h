@@ -6,10 +6,10 @@ class QPushButton;
 
 // The library's about box: its picture, title, version, description, legal
 // notice and contact lines, closed with OK (Enter and Esc press it).
-class AboutWindow : public QDialog {
+class PanelAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutWindow(QWidget* parent = nullptr);
+    explicit PanelAboutBox(QWidget* parent = nullptr);
 
     // Loads the box, shows it modally and returns once it is closed.
     static void showModal(QWidget* parent);

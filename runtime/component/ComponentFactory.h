@@ -31,7 +31,7 @@ public:
                                                  const Options& options);
     static std::unique_ptr<HostedControl> create(const QUuid& classId, QWidget* parent,
                                                  const PropertyBag* stored = nullptr);
-    // By ProgID ("GlimmetControl.pagePanels").
+    // By ProgID ("GlimmetControl.Glimmet").
     static std::unique_ptr<HostedControl> create(const QString& progId, QWidget* parent,
                                                  const PropertyBag* stored = nullptr);
 

@@ -21,8 +21,9 @@ public:
         QString name;
     };
 
-    // `anchor` is the address of anything inside the library (one of its
-    // entry points), used to find the library's own file.
+    // `anchor` is the address of something file-local inside the library,
+    // used to find the library's own file; not an exported entry point,
+    // which another loaded library's same-named one can stand in for.
     ComponentServer(const void* anchor, const QUuid& typeLibId, const QString& version, QList<Class> classes,
                     ObjectCounter& counter);
 

@@ -10,7 +10,7 @@ namespace nb {
 //
 //   nb::TemporaryComponentRegistry reg;
 //   ASSERT_TRUE(reg.registerLibraries(qEnvironmentVariable("NB_PLUGIN_DIR"), {"glimmet"}));
-//   auto panel = nb::ComponentFactory::create(QStringLiteral("GlimmetControl.pagePanels"), &form, &bag);
+//   auto panel = nb::ComponentFactory::create(QStringLiteral("GlimmetControl.Glimmet"), &form, &bag);
 class TemporaryComponentRegistry {
 public:
     TemporaryComponentRegistry();

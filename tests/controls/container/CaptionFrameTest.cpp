@@ -88,6 +88,20 @@ TEST_F(CaptionFrame, MovingByTheCaptionBarInWholePixels)
     EXPECT_FALSE(nb::PointerClip::instance().clip().has_value()) << "freed at the release";
 }
 
+// A container that goes away in the middle of a move by its caption bar
+// does not leave the pointer confined to where it was.
+TEST_F(CaptionFrame, PointerFreedWhenTheContainerGoesDuringAMove)
+{
+    make();
+    c->setCaption(QStringLiteral("Drag me"));
+    c->setMoveable(true);
+    QTest::mousePress(c->captionBar(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 5));
+    ASSERT_TRUE(nb::PointerClip::instance().clip().has_value());
+    c = nullptr;
+    form.reset();
+    EXPECT_FALSE(nb::PointerClip::instance().clip().has_value());
+}
+
 TEST_F(CaptionFrame, SizeableFrameComesAndGoesKeepingGeometry)
 {
     make();

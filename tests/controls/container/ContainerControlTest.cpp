@@ -172,7 +172,7 @@ TEST_F(ContainerControl, EventArgumentsFlowBack)
     };
     float x = 10, y = 20;
     int16_t hit = 0;
-    c->UserControl_HitTest(x, y, hit);
+    c->onHitTest(x, y, hit);
     EXPECT_EQ(hit, 3);
     int16_t key = 65;
     c->onKeyPress(key);

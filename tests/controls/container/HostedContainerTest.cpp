@@ -2,7 +2,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
+#include <elf.h>
 #include <gtest/gtest.h>
 
 // The host's view: the library found through the registry, instances made
@@ -12,6 +14,39 @@ const QString kProgId = QStringLiteral("zephContainers.ZephContainer");
 constexpr nb::DispId kCaption = 0x6803000A;
 constexpr nb::DispId kHwnd = 0x60030020;
 constexpr nb::DispId kAutoSizeChildren = 0x6803000E;
+
+// The names a 64-bit ELF shared library defines for other files to use.
+QStringList exportedNames(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<unreadable>")};
+    const QByteArray elf = f.readAll();
+    const char* base = elf.constData();
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(base);
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*>(base + header->e_shoff);
+    QStringList names;
+    for (int i = 0; i < header->e_shnum; ++i) {
+        if (sections[i].sh_type != SHT_DYNSYM)
+            continue;
+        const char* strings = base + sections[sections[i].sh_link].sh_offset;
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*>(base + sections[i].sh_offset);
+        const size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        for (size_t j = 1; j < count; ++j) {
+            const Elf64_Sym& sym = symbols[j];
+            const int type = ELF64_ST_TYPE(sym.st_info);
+            if (sym.st_shndx == SHN_UNDEF || (type != STT_FUNC && type != STT_OBJECT))
+                continue;
+            // Type information of other libraries' classes, which the
+            // sanitizer build exports weakly for its checks.
+            if (type == STT_OBJECT && ELF64_ST_BIND(sym.st_info) == STB_WEAK)
+                continue;
+            names.append(QString::fromLatin1(strings + sym.st_name));
+        }
+    }
+    names.sort();
+    return names;
+}
 
 nb::PropertyBag parse(const char* text)
 {
@@ -73,4 +108,13 @@ TEST(HostedContainer, NewMessagesWindowFromStoredBags)
     zbottom.reset();
     zmain.reset();
     EXPECT_EQ(lib->DllCanUnloadNow(), nb::HResults::Ok);
+}
+
+// The library offers hosts its four entry points and nothing else.
+TEST(HostedContainer, TheLibraryExportsOnlyItsEntryPoints)
+{
+    const QString path = QDir(qEnvironmentVariable("NB_PLUGIN_DIR")).filePath(QStringLiteral("libzephcase.so"));
+    EXPECT_EQ(exportedNames(path), (QStringList{QStringLiteral("DllCanUnloadNow"), QStringLiteral("DllGetClassObject"),
+                                                QStringLiteral("DllRegisterServer"),
+                                                QStringLiteral("DllUnregisterServer")}));
 }

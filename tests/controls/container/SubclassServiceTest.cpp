@@ -229,3 +229,46 @@ TEST_F(SubclassService, ClientDestroyedWithoutUnsubscribingIsSkipped)
     w.resize(121, 121);
     EXPECT_EQ(g_log, QList<QString>({QStringLiteral("previous")}));
 }
+
+namespace {
+// A client that unsubscribes from inside its own WindowProc.
+class LeavingClient : public Client {
+public:
+    LeavingClient(QString name, EWindowMessages response, int32_t result, Hwnd hwnd)
+        : Client(std::move(name), response, result), m_hwnd(hwnd)
+    {
+    }
+    int32_t WindowProc(int32_t hwnd, int32_t iMsg, int32_t wParam, int32_t lParam) override
+    {
+        const int32_t r = Client::WindowProc(hwnd, iMsg, wParam, lParam);
+        SubclassingService::DetachMessage(this, m_hwnd, iMsg);
+        return r;
+    }
+
+private:
+    Hwnd m_hwnd;
+};
+} // namespace
+
+// The previous procedure is the one read as the message arrived: a last
+// client answering emrPostProcess still gets it run after itself even when it
+// unsubscribed meanwhile, as the only client or after another.
+TEST_F(SubclassService, PostProcessingClientThatLeavesInsideItsWindowProcStillGetsThePrevious)
+{
+    for (bool alone : {true, false}) {
+        g_log.clear();
+        Client a(QStringLiteral("A"), emrConsume, 11);
+        LeavingClient b(QStringLiteral("B"), emrPostProcess, 22, h);
+        if (!alone)
+            SubclassingService::AttachMessage(&a, h, 5);
+        SubclassingService::AttachMessage(&b, h, 5);
+        w.resize(alone ? 181 : 182, 131);
+        const QList<QString> expected = alone ? QList<QString>{QStringLiteral("B#5"), QStringLiteral("previous")}
+                                              : QList<QString>{QStringLiteral("A#5"), QStringLiteral("B#5"),
+                                                               QStringLiteral("previous")};
+        EXPECT_EQ(g_log, expected) << (alone ? "the only client" : "the second client");
+        if (!alone)
+            SubclassingService::DetachMessage(&a, h, 5);
+        EXPECT_FALSE(has(SubclassingService::ProcName(h)));
+    }
+}

@@ -111,7 +111,7 @@ TEST(GlimmetGallery, WritesTheLooksAsPictures)
 
 TEST(GlimmetGallery, WritesTheAboutBoxAsAPicture)
 {
-    AboutWindow box;
+    PanelAboutBox box;
     box.show();
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About GlimmetControl"));
     const QString file = QDir(nbtest::outputDir(QStringLiteral("panel"))).filePath(QStringLiteral("about.png"));

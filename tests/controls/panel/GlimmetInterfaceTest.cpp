@@ -28,6 +28,14 @@ TEST_F(GlimmetFixture, ANewInstanceHasTheDocumentedDefaultsAndSize)
     EXPECT_TRUE(notices.isEmpty());
 }
 
+// Before the host gives it any state, the panel shows its labels with the
+// texts they are created with.
+TEST_F(GlimmetFixture, TheLabelsStartWithTheirCreationTexts)
+{
+    EXPECT_EQ(panel->textLabel()->text(), QStringLiteral("lblText"));
+    EXPECT_EQ(panel->captionLabel()->text(), QStringLiteral("lblCaption"));
+}
+
 TEST_F(GlimmetFixture, TheEnumerationsCarryTheirTypeLibraryNames)
 {
     EXPECT_EQ(GlimmetEnums::memberName(QmBorderStyles::NoBorder), QStringLiteral("No Border"));
@@ -261,6 +269,37 @@ TEST_F(GlimmetFixture, WidgetsInsideMoveHideAndStopTakingInputWithThePanel)
     EXPECT_TRUE(edit->isEnabled());
     panel->hide();
     EXPECT_FALSE(edit->isVisible());
+}
+
+// A control the host placed inside the panel lies over the panel's surface:
+// the caption, the text and the meter's bars made after it stay beneath it.
+TEST_F(GlimmetFixture, TheHostsControlsStayAboveTheMeterAndTheLabels)
+{
+    newInstance();
+    auto* hosted = new QWidget(panel);
+    QPalette magenta = hosted->palette();
+    magenta.setColor(QPalette::Window, Qt::magenta);
+    hosted->setPalette(magenta);
+    hosted->setAutoFillBackground(true);
+    hosted->setGeometry(panel->rect());
+    hosted->show();
+    panel->putCaption(QStringLiteral("Meter"));
+    panel->putFloodShowPct(true);
+    for (int16_t type : {int16_t(1), int16_t(5)}) {
+        panel->putFloodType(type);
+        panel->putFloodPercent(60);
+        QList<const QWidget*> own{panel->textLabel(), panel->captionLabel()};
+        for (const FloodShape* s : panel->floodShapes())
+            own.append(s);
+        const QImage seen = panel->grab().toImage();
+        for (const QWidget* w : own) {
+            if (!w->isVisible())
+                continue;
+            const QPoint at = w->geometry().center();
+            EXPECT_EQ(seen.pixelColor(at), QColor(Qt::magenta))
+                << "FloodType " << type << ": " << w->metaObject()->className() << " at " << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST_F(GlimmetFixture, ShowAboutReturnsOnlyAfterTheBoxIsClosed)

@@ -3,10 +3,15 @@
 #include "app/program/ProgramExit.h"
 #include "app/tray/TrayWindow.h"
 #include "app/windows/SettingsWindow.h"
+#include "runtime/component/ComponentRegistry.h"
+#include "runtime/component/LibraryRegistration.h"
 #include "runtime/forms/SingleInstanceGuard.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -175,6 +180,40 @@ TEST_F(Startup, MinuteTimerChecksOnItsOwn)
     SettingsWindow* main = program().Forms.settingsIfLoaded();
     EXPECT_TRUE(main->checkTimer->isActive());
     EXPECT_EQ(main->checkTimer->interval(), 60000);
+}
+
+// A registry left by another build names that build's copies of the control
+// libraries. The program registers its own at start-up, before its windows
+// make their controls, and never maps the other copies.
+TEST_F(Startup, RegistersItsOwnControlLibrariesOverAnotherBuilds)
+{
+    const QDir own(QCoreApplication::applicationDirPath());
+    const QDir other(home.path() + QStringLiteral("/other-build"));
+    ASSERT_TRUE(QDir().mkpath(other.path()));
+    const QStringList names{QStringLiteral("glimmet"), QStringLiteral("zephcase")};
+    for (const QString& name : names) {
+        const QString file = nb::LibraryRegistration::libraryFileName(name);
+        ASSERT_TRUE(QFile::copy(own.filePath(file), other.filePath(file))) << file.toStdString();
+        const auto entries = nb::ComponentRegistry::classesOf(own.filePath(file));
+        ASSERT_FALSE(entries.isEmpty()) << file.toStdString();
+        for (auto entry : entries) {
+            entry.libraryPath = other.filePath(file);
+            ASSERT_TRUE(nb::ComponentRegistry::registerClass(entry));
+        }
+        ASSERT_TRUE(nb::ComponentRegistry::classesOf(own.filePath(file)).isEmpty());
+    }
+
+    ASSERT_TRUE(start());
+    ASSERT_NE(program().Forms.settingsIfLoaded(), nullptr);
+    for (const QString& name : names) {
+        const QString file = nb::LibraryRegistration::libraryFileName(name);
+        EXPECT_FALSE(nb::ComponentRegistry::classesOf(own.filePath(file)).isEmpty()) << file.toStdString();
+        EXPECT_TRUE(nb::ComponentRegistry::classesOf(other.filePath(file)).isEmpty()) << file.toStdString();
+    }
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QString::fromLocal8Bit(maps.readAll()).contains(other.path()))
+        << "a library of the other build was loaded";
 }
 
 } // namespace

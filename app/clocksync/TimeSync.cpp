@@ -267,7 +267,8 @@ void SyncWithTimeServer(TimeSyncControls& form, int32_t port)
 
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock)
 {
-    const auto instant = TimeProtocolReply::decode(reply, clock.currentUtc());
+    // Whatever the clock says now: correcting it is the point.
+    const auto instant = TimeProtocolReply::decode(reply);
     if (!instant)
         return;
     // The outcome is not looked at: a refused change ends silently.

@@ -43,8 +43,8 @@ QDateTime DateZero();
 // The Internet method: starts a request to the server in timeServerBox
 // and returns; the connection's events finish it.
 void SyncWithTimeServer(TimeSyncControls& form, int32_t port = TimeProtocolPort);
-// Sets the clock from a complete reply; anything but four bytes, or an answer
-// far from the current clock, does nothing.
+// Sets the clock from a complete reply, whatever the clock says now; anything
+// but four bytes, 0 or an instant before the reply's floor does nothing.
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock);
 
 void onTimeConnectionDataArrived(TimeSyncControls& form, int32_t bytesTotal);

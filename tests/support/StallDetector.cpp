@@ -8,7 +8,6 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -129,7 +128,9 @@ struct StallDetector::Shared
     std::vector<Stall> found;
 };
 
-StallDetector::StallDetector(int boundMs) : m_shared(std::make_shared<Shared>())
+StallDetector::StallDetector(int boundMs, Report report)
+    : m_shared(std::make_shared<Shared>())
+    , m_report(std::move(report))
 {
     m_shared->boundMs = boundMs;
     m_shared->tid = pid_t(syscall(SYS_gettid));
@@ -195,7 +196,8 @@ QStringList StallDetector::take()
 void StallDetector::check()
 {
     for (const QString& stall : take())
-        ADD_FAILURE() << stall.toStdString();
+        if (m_report)
+            m_report(stall);
 }
 
 StallDetector::Excuse::Excuse(StallDetector* detector) : m_detector(detector)
@@ -252,7 +254,13 @@ void StallDetector::watch()
         std::this_thread::sleep_for(std::chrono::milliseconds(SampleMs));
         const int64_t now = monotonicNs();
         const int64_t beat = s.lastBeat;
-        s.sampledAt = now;
+        // Told once this look is fully handled (the stall it ends recorded).
+        struct Seen
+        {
+            std::atomic<int64_t>& at;
+            int64_t now;
+            ~Seen() { at = now; }
+        } seen{s.sampledAt, now};
         if (s.excused > 0 || now - beat < lateNs) {
             endEpisode();
             continue;

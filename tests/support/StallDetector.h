@@ -2,6 +2,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,14 +25,18 @@ class StallDetector
 public:
     static constexpr int BoundMs = 500;
 
-    explicit StallDetector(int boundMs = BoundMs);
-    // Fails the test with every stall seen that `check` has not taken.
+    // What is done with each stall's report; by default the test fails.
+    using Report = std::function<void(const QString&)>;
+    static void failTest(const QString& report) { ADD_FAILURE() << report.toStdString(); }
+
+    explicit StallDetector(int boundMs = BoundMs, Report report = failTest);
+    // Reports every stall seen that `take` has not taken.
     ~StallDetector();
 
     // The stalls seen since the last call, one report each; they no longer
     // fail the test.
     QStringList take();
-    // Fails the test with every stall seen so far.
+    // Reports every stall seen so far.
     void check();
 
     // The test's own waits (a helper process it runs to the end, say) are
@@ -56,6 +62,7 @@ private:
     void watch();
 
     std::shared_ptr<Shared> m_shared;
+    Report m_report;
     QTimer m_beat;
     std::thread m_watcher;
     StallDetector* m_previous = nullptr;

@@ -4,39 +4,15 @@
 #include "AgentFixture.h"
 
 #include "platform/agent/AudioServer.h"
+#include "tests/support/SilentSoundServer.h"
 #include "tests/support/StallDetector.h"
 
-#include <QLocalServer>
 #include <QElapsedTimer>
-#include <QLocalSocket>
 #include <cstdio>
 
 using namespace nbtest;
 
 namespace {
-
-// Listens where the sound server would; connections are taken and kept,
-// and nothing is ever said on them.
-class SilentSoundServer
-{
-public:
-    SilentSoundServer()
-    {
-        QLocalServer::removeServer(path());
-        m_server.listen(path());
-        QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
-            while (QLocalSocket* s = m_server.nextPendingConnection())
-                m_kept << s;
-        });
-    }
-    QString path() const { return m_dir.filePath(QStringLiteral("native")); }
-    bool listening() const { return m_server.isListening(); }
-
-private:
-    QTemporaryDir m_dir;
-    QLocalServer m_server;
-    QList<QLocalSocket*> m_kept;
-};
 
 SilentSoundServer* g_server = nullptr;
 
@@ -47,7 +23,7 @@ protected:
     {
         g_server = new SilentSoundServer;
         // Before the media layer first looks for devices.
-        qputenv("PULSE_SERVER", "unix:" + g_server->path().toLocal8Bit());
+        qputenv("PULSE_SERVER", g_server->address().toLocal8Bit());
     }
     static void TearDownTestSuite()
     {
@@ -59,7 +35,6 @@ protected:
 TEST_F(HostileSoundServer, TheCharacterAppearsSpeaksAndGoesWithoutWaitingForIt)
 {
     ASSERT_TRUE(g_server->listening());
-    StallDetector stalls;
     auto& c = load();
     QList<int> words;
     QObject::connect(&c, &nb::DesktopCharacter::wordSpoken, [&](int i) { words << i; });

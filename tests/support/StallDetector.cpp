@@ -119,6 +119,8 @@ struct StallDetector::Shared
     // The last time the watcher looked, for `take` to know it has seen the
     // loop running again.
     std::atomic<int64_t> sampledAt{0};
+    // $NB_STALL_REPORT: where a watched program's stalls go.
+    QByteArray reportFile = qgetenv("NB_STALL_REPORT");
     std::mutex lock;
     struct Stall
     {
@@ -171,15 +173,15 @@ StallDetector* StallDetector::current()
 
 QStringList StallDetector::take()
 {
+    // The detector's own work (reading the debug information, too) is not
+    // the program's.
+    const Excuse quiet(this);
     // Here the loop runs by definition: once the watcher has seen that, an
     // episode under way is closed.
-    {
-        Excuse quiet(this);
-        const int64_t now = monotonicNs();
-        m_shared->lastBeat = now;
-        for (int i = 0; i < 1000 && m_shared->sampledAt <= now && m_watcher.joinable() && !m_shared->stop; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const int64_t now = monotonicNs();
+    m_shared->lastBeat = now;
+    for (int i = 0; i < 1000 && m_shared->sampledAt <= now && m_watcher.joinable() && !m_shared->stop; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::vector<Shared::Stall> found;
     {
         std::lock_guard<std::mutex> hold(m_shared->lock);
@@ -289,17 +291,25 @@ void StallDetector::watch()
             // The first two frames are the handler and the signal return.
             if (count > 2)
                 where.assign(g_frames + 2, g_frames + count);
-            // Said at once too, for a loop that never comes back.
-            fprintf(stderr, "StallDetector: the event loop has been blocked for over %lld ms; innermost frames:",
-                    static_cast<long long>(blamed() / 1000000));
+            // Said at once too, for a loop that never comes back: on stderr,
+            // and in the report file a watched program was given.
+            QByteArray line = "StallDetector: the event loop has been blocked for over "
+                              + QByteArray::number(qlonglong(blamed() / 1000000)) + " ms; innermost frames:";
             for (size_t i = 0; i < where.size() && i < 12; ++i) {
                 Dl_info info{};
                 const bool known = dladdr(where[i], &info) && info.dli_fname;
-                fprintf(stderr, " %s+0x%lx", known ? info.dli_fname : "?",
-                        static_cast<unsigned long>(reinterpret_cast<uintptr_t>(where[i])
-                                                   - (known ? reinterpret_cast<uintptr_t>(info.dli_fbase) : 0)));
+                line += " " + QByteArray(known ? info.dli_fname : "?") + "+0x"
+                        + QByteArray::number(qulonglong(reinterpret_cast<uintptr_t>(where[i])
+                                                        - (known ? reinterpret_cast<uintptr_t>(info.dli_fbase) : 0)),
+                                             16);
             }
-            fprintf(stderr, "\n");
+            line += "\n";
+            fputs(line.constData(), stderr);
+            if (!s.reportFile.isEmpty())
+                if (FILE* f = fopen(s.reportFile.constData(), "a")) {
+                    fputs(line.constData(), f);
+                    fclose(f);
+                }
         }
     }
     endEpisode();

@@ -287,6 +287,10 @@ void dockCheckAndExit(bool silentSoundServer)
             program.kill();
             program.waitForFinished(3000);
         }
+        // Whatever ended the test: every stall the program had fails it.
+        QFile stalls(stallReport);
+        if (stalls.open(QIODevice::ReadOnly) && stalls.size() > 0)
+            ADD_FAILURE() << "the program's event loop was blocked:\n" << stalls.readAll().toStdString();
     });
 
     // The icon is the program's small window docked in the tray host.
@@ -343,8 +347,6 @@ void dockCheckAndExit(bool silentSoundServer)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(ProgramSettings::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("500"));
     EXPECT_TRUE(ProgramSettings::ReadSetting(Accounts, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
-    QFile stalls(stallReport);
-    EXPECT_FALSE(stalls.open(QIODevice::ReadOnly) && stalls.size() > 0) << stalls.readAll().toStdString();
 }
 
 TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)

@@ -6,8 +6,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // A fixed clock, so a found input reproduces on any day.
-    static const QDateTime now = QDateTime::fromSecsSinceEpoch(1798243200, Qt::UTC);
-    (void)TimeProtocolReply::decode(nbfuzz::bytes(data, size), now);
+    (void)TimeProtocolReply::decode(nbfuzz::bytes(data, size));
     return 0;
 }

@@ -1,20 +1,17 @@
 #include "app/clocksync/TimeProtocolReply.h"
 
-#include <cstdlib>
-
-std::optional<QDateTime> TimeProtocolReply::decode(const QByteArray& reply, const QDateTime& now)
+std::optional<QDateTime> TimeProtocolReply::decode(const QByteArray& reply)
 {
-    if (reply.size() != 4 || !now.isValid())
+    if (reply.size() != 4)
         return std::nullopt;
     const auto b = [&](int i) { return int64_t(uint8_t(reply[i])); };
     const int64_t n = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
-    // Seconds since 1900 of the current clock, and the era that puts n nearest it.
-    const int64_t clock = now.toSecsSinceEpoch() + SecondsFrom1900To1970;
-    int64_t era = clock >= n ? (clock - n + Era / 2) / Era : 0;
-    const int64_t seconds = n + era * Era;
-    if (std::llabs(seconds - clock) > MaxSecondsFromClock)
+    if (n == 0)
         return std::nullopt;
-    if (era == 0 && n < LowestCount)
+    // The era that puts n nearest the floor.
+    const int64_t era = FloorSince1900 > n ? (FloorSince1900 - n + Era / 2) / Era : 0;
+    const int64_t seconds = n + era * Era;
+    if (seconds < FloorSince1900)
         return std::nullopt;
     return QDateTime::fromSecsSinceEpoch(seconds - SecondsFrom1900To1970, Qt::UTC);
 }

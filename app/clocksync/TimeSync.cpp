@@ -111,10 +111,8 @@ void setLocalDateThenTime(TimeSyncControls& form, const QDateTime& t)
 // Samba's `net` reads the server's clock in UTC; the program's clock layer
 // sets it, so a normal user's request goes through timedated and a refusal
 // is reported.
-void setFromServerUtc(TimeSyncControls& form, const QString& server)
+void setFromServerUtc(TimeSyncControls& form, const std::optional<QDateTime>& utc, const QString& why)
 {
-    QString why;
-    const auto utc = nb::NetTimeCommand::remoteUtc(server, &why);
     if (!utc) {
         reportNtFailure(form, QStringLiteral("cannot get remote TOD"), why);
         return;
@@ -185,27 +183,30 @@ QDateTime DateZero()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Description)
+void GetRemoteTOD(ProgramState& state, const QString& server, QObject* context,
+                  std::function<void(const QDateTime&, const QString&)> done)
 {
-    QString why;
-    const auto tod = nb::NetTimeCommand::remoteTimeOfDay(server, &why);
-    if (!tod) {
-        Description = QStringLiteral("cannot get remote TOD");
-        state.NtTimeQueryFailed = true;
-        return DateZero();
-    }
-    const QDate date(tod->year, tod->month, tod->day);
-    if (!date.isValid() || tod->hours < 0 || tod->hours > 23 || tod->secs < 0 || tod->secs > 59
-        || tod->mins < 0 || tod->mins > 59) {
-        Description = QStringLiteral("Type mismatch");
-        state.NtTimeQueryFailed = true;
-        return DateZero();
-    }
-    // Minutes less the server's offset carry into the hours and the date.
-    const int64_t seconds = int64_t(int16_t(tod->hours)) * 3600
-                            + (int64_t(int16_t(tod->mins)) - int64_t(int16_t(tod->timezone))) * 60
-                            + int64_t(int16_t(tod->secs));
-    return QDateTime(date, QTime(0, 0)).addSecs(seconds);
+    ProgramState* const st = &state;
+    nb::NetTimeCommand::remoteTimeOfDay(
+        server, context, [st, done](std::optional<nb::TimeOfDayInfo> tod, const QString&) {
+            if (!tod) {
+                st->NtTimeQueryFailed = true;
+                done(DateZero(), QStringLiteral("cannot get remote TOD"));
+                return;
+            }
+            const QDate date(tod->year, tod->month, tod->day);
+            if (!date.isValid() || tod->hours < 0 || tod->hours > 23 || tod->secs < 0 || tod->secs > 59
+                || tod->mins < 0 || tod->mins > 59) {
+                st->NtTimeQueryFailed = true;
+                done(DateZero(), QStringLiteral("Type mismatch"));
+                return;
+            }
+            // Minutes less the server's offset carry into the hours and the date.
+            const int64_t seconds = int64_t(int16_t(tod->hours)) * 3600
+                                    + (int64_t(int16_t(tod->mins)) - int64_t(int16_t(tod->timezone))) * 60
+                                    + int64_t(int16_t(tod->secs));
+            done(QDateTime(date, QTime(0, 0)).addSecs(seconds), QString());
+        });
 }
 
 void SyncWithNTServer(TimeSyncControls& form)
@@ -213,24 +214,41 @@ void SyncWithNTServer(TimeSyncControls& form)
     const QString server = form.ntServerEdit->text();
     if (server.isEmpty())
         return;
+    // One query at a time: a sync asked for while one runs is not started.
+    if (form.NtSyncRunning)
+        return;
     form.State.NtTimeQueryFailed = false;
-    QString description;
-    QDateTime t;
-    if (IsWindowsNT()) {
-        t = GetRemoteTOD(form.State, server, description);
-        if (form.State.NtTimeQueryFailed) {
-            reportNtFailure(form, description);
-            return;
-        }
-    }
     if (!form.Clock) {
         reportNtFailure(form, QStringLiteral("Permission denied"));
         return;
     }
-    if (IsWindowsNT())
-        setLocalDateThenTime(form, t);
-    else
-        setFromServerUtc(form, server);
+    form.NtSyncRunning = true;
+    TimeSyncControls* const window = &form;
+    // The answers come from the event loop, and only while the window lives.
+    if (IsWindowsNT()) {
+        GetRemoteTOD(form.State, server, form.Owner, [window](const QDateTime& t, const QString& description) {
+            window->NtSyncRunning = false;
+            if (window->State.NtTimeQueryFailed) {
+                reportNtFailure(*window, description);
+                return;
+            }
+            if (!window->Clock) {
+                reportNtFailure(*window, QStringLiteral("Permission denied"));
+                return;
+            }
+            setLocalDateThenTime(*window, t);
+        });
+    } else {
+        nb::NetTimeCommand::remoteUtc(server, form.Owner,
+                                      [window](std::optional<QDateTime> utc, const QString& why) {
+                                          window->NtSyncRunning = false;
+                                          if (!window->Clock) {
+                                              reportNtFailure(*window, QStringLiteral("Permission denied"));
+                                              return;
+                                          }
+                                          setFromServerUtc(*window, utc, why);
+                                      });
+    }
 }
 
 void SyncWithTimeServer(TimeSyncControls& form, int32_t port)
@@ -249,7 +267,8 @@ void SyncWithTimeServer(TimeSyncControls& form, int32_t port)
 
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock)
 {
-    const auto instant = TimeProtocolReply::decode(reply, clock.currentUtc());
+    // Whatever the clock says now: correcting it is the point.
+    const auto instant = TimeProtocolReply::decode(reply);
     if (!instant)
         return;
     // The outcome is not looked at: a refused change ends silently.

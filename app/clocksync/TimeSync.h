@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 struct TimeSyncControls;
 class ProgramState;
+class QObject;
 namespace nb { class SystemClock; }
 
 // Clock synchronisation: the minute schedule, the choice of method, the NT
@@ -26,11 +28,14 @@ void onTimeSyncTimerTimeout(TimeSyncControls& form);
 // Runs the chosen method.
 void SyncTime(TimeSyncControls& form);
 
-// The NT method; reports its own failure in a message box.
+// The NT method; reports its own failure in a message box. It starts the
+// query and returns; a sync asked for while one runs is not started.
 void SyncWithNTServer(TimeSyncControls& form);
-// The server's local date and time. On failure sets NtTimeQueryFailed, writes
-// the reason to `Description` and gives 1899-12-30 00:00:00.
-QDateTime GetRemoteTOD(ProgramState& state, const QString& server, QString& Description);
+// Asks for the server's local date and time and returns; `done` gets it from
+// the event loop, unless `context` has gone by then. On failure it sets
+// NtTimeQueryFailed and `done` gets 1899-12-30 00:00:00 and the reason.
+void GetRemoteTOD(ProgramState& state, const QString& server, QObject* context,
+                  std::function<void(const QDateTime& t, const QString& Description)> done);
 bool IsWindowsNT();
 // The date value 0 of the classic runtime.
 QDateTime DateZero();
@@ -38,8 +43,8 @@ QDateTime DateZero();
 // The Internet method: starts a request to the server in timeServerBox
 // and returns; the connection's events finish it.
 void SyncWithTimeServer(TimeSyncControls& form, int32_t port = TimeProtocolPort);
-// Sets the clock from a complete reply; anything but four bytes, or an answer
-// far from the current clock, does nothing.
+// Sets the clock from a complete reply, whatever the clock says now; anything
+// but four bytes, 0 or an instant before the reply's floor does nothing.
 void SetTimeFromTimeProtocol(const QByteArray& reply, nb::SystemClock& clock);
 
 void onTimeConnectionDataArrived(TimeSyncControls& form, int32_t bytesTotal);

@@ -33,4 +33,6 @@ struct TimeSyncControls {
     // place (the window owns it).
     nb::SystemClock* Clock = nullptr;
     std::function<void()> SyncNow; // "Synchronize Now"
+    // An NT time query is under way.
+    bool NtSyncRunning = false;
 };

@@ -121,7 +121,10 @@ void DesktopCharacter::loadSounds()
 DesktopCharacter::~DesktopCharacter()
 {
     shutdown();
-    m_synth.waitForFinished();
+    // Not waited for: the synthesis keeps what it uses (the stream) alive
+    // itself and stops at its next sample, and it may be held up for long
+    // in the speech library's own audio set-up by a sound server that does
+    // not answer.
     delete m_window;
     delete m_balloon;
 }

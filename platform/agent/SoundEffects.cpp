@@ -1,5 +1,6 @@
 #include "platform/agent/SoundEffects.h"
 
+#include "platform/agent/AudioServer.h"
 #include "platform/agent/CharacterFiles.h"
 
 #include <QAudioDevice>
@@ -11,6 +12,9 @@ namespace nb {
 
 namespace {
 constexpr qint64 kPaddingUs = 1000000;
+// A sound asked for while the server was being probed is still worth
+// playing this soon after.
+constexpr int kPendingMs = 2000;
 
 // Little-endian fields; the caller has checked that they lie inside.
 quint32 le(const QByteArray& d, qsizetype at, int bytes)
@@ -26,6 +30,12 @@ SoundEffects::SoundEffects(QObject* parent) : QObject(parent)
 {
     m_done.setSingleShot(true);
     connect(&m_done, &QTimer::timeout, this, &SoundEffects::stop);
+    connect(&AudioServer::instance(), &AudioServer::probed, this, [this] {
+        const QString pending = m_pending;
+        m_pending.clear();
+        if (!pending.isEmpty() && AudioServer::instance().answers() && m_pendingSince.elapsed() < kPendingMs)
+            play(pending);
+    });
 }
 
 SoundEffects::~SoundEffects()
@@ -80,6 +90,9 @@ void SoundEffects::load(const QStringList& files)
         if (readWav(file, &s))
             m_sounds.insert(file, s);
     }
+    // Heard by the time the first sound plays, if the server answers.
+    if (!m_sounds.isEmpty())
+        AudioServer::instance().probe();
 }
 
 void SoundEffects::play(const QString& file)
@@ -88,6 +101,12 @@ void SoundEffects::play(const QString& file)
     if (it == m_sounds.constEnd())
         return;
     stop();
+    if (!AudioServer::instance().answers()) {
+        m_pending = file;
+        m_pendingSince.start();
+        AudioServer::instance().probe();
+        return;
+    }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull() || !device.isFormatSupported(it->format))
         return;

@@ -2,6 +2,7 @@
 #include <QAudioFormat>
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -13,7 +14,8 @@ namespace nb {
 
 // A character's sound effects: 16-bit PCM WAV files read once, played one at
 // a time straight through the audio device. Nothing plays without a device,
-// and files of any other kind are passed over.
+// and files of any other kind are passed over. Nothing is played before the
+// sound server has answered a probe.
 class SoundEffects : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ private:
     QBuffer m_buffer;
     QAudioSink* m_sink = nullptr;
     QTimer m_done;
+    // The sound asked for while the sound server was not yet heard.
+    QString m_pending;
+    QElapsedTimer m_pendingSince;
 };
 
 } // namespace nb

@@ -1,5 +1,7 @@
 #include "platform/agent/SpeechPlayer.h"
 
+#include "platform/agent/AudioServer.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -49,6 +51,9 @@ void SpeechPlayer::play(std::shared_ptr<SpeechStream> stream, bool sound)
         return;
     m_stream = std::move(stream);
     m_sound = sound;
+    // Heard, with luck, while the first samples are synthesised.
+    if (sound)
+        AudioServer::instance().probe();
     m_begun = false;
     m_next = 0;
     m_playing = true;
@@ -59,7 +64,11 @@ void SpeechPlayer::play(std::shared_ptr<SpeechStream> stream, bool sound)
 void SpeechPlayer::begin()
 {
     m_begun = true;
-    if (m_sound && m_stream->pcm().written() > 0) {
+    // A sound server not heard yet is not waited for here: the voice goes
+    // by the wall clock, and the next one asks again.
+    if (m_sound && !AudioServer::instance().answers())
+        AudioServer::instance().probe();
+    if (m_sound && AudioServer::instance().answers() && m_stream->pcm().written() > 0) {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         QAudioFormat format;
         format.setSampleRate(m_stream->sampleRate());
@@ -101,6 +110,9 @@ void SpeechPlayer::tick()
     if (!m_begun) {
         const qint64 lead = qint64(m_stream->sampleRate()) * 2 * kLeadMs / 1000;
         if (!m_stream->finished() && m_stream->pcm().written() < lead)
+            return;
+        // A probe of the sound server under way ends within its time-out.
+        if (m_sound && AudioServer::instance().probing())
             return;
         begin();
         if (!m_playing)

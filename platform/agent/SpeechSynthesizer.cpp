@@ -6,6 +6,18 @@
 #include <espeak-ng/speak_lib.h>
 #include <mutex>
 
+// espeak-ng opens an audio device through pcaudiolib when its output is set
+// up, even in the synchronous mode used here, where the samples come back to
+// the program and the device is never used. Opening it connects to the sound
+// server and waits there (30 s for one that takes the connection and never
+// answers), holding up the first speech. This definition, in the program
+// itself, is found before pcaudiolib's: the library gets no device.
+struct audio_object;
+extern "C" audio_object* create_audio_device_object(const char*, const char*, const char*)
+{
+    return nullptr;
+}
+
 namespace nb {
 
 namespace {

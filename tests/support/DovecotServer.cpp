@@ -1,5 +1,7 @@
 #include "tests/support/DovecotServer.h"
 
+#include "tests/support/StallDetector.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -108,6 +110,8 @@ DovecotServer::~DovecotServer()
 
 bool DovecotServer::makeCertificate()
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     const QString d = m_dir->path();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -120,31 +124,43 @@ bool DovecotServer::makeCertificate()
 
 QString DovecotServer::certificatePath() const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     return m_dir->path() + "/cert.pem";
 }
 
 QList<QSslCertificate> DovecotServer::caCertificates() const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     return QSslCertificate::fromPath(certificatePath());
 }
 
 QString DovecotServer::hostAndPort() const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
 }
 
 QString DovecotServer::tlsHostAndPort() const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     return QStringLiteral("127.0.0.1:%1").arg(m_tlsPort);
 }
 
 QString DovecotServer::mailDir(const QString& user) const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     return m_dir->path() + "/mail/" + user + "/Maildir";
 }
 
 void DovecotServer::addUser(const QString& name, const QString& password)
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     m_users.append({name, password});
     writeUsers();
     QDir().mkpath(mailDir(name) + "/new");
@@ -155,6 +171,8 @@ void DovecotServer::addUser(const QString& name, const QString& password)
 
 void DovecotServer::writeUsers()
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     QByteArray text;
     for (const auto& [name, password] : m_users)
         text += name.toUtf8() + ":{PLAIN}" + password.toUtf8() + "::::::\n";
@@ -166,6 +184,8 @@ void DovecotServer::writeUsers()
 
 void DovecotServer::fixOwnership(const QString& path) const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     const passwd* pw = ::getpwnam("nobody");
     const group* gr = ::getgrnam("nogroup");
     if (!pw || !gr)
@@ -188,6 +208,8 @@ void DovecotServer::fixOwnership(const QString& path) const
 
 QString DovecotServer::addMessage(const QString& user, const QByteArray& message)
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     const QString name = QStringLiteral("%1.M%2P%3.nbtest")
                              .arg(QDateTime::currentSecsSinceEpoch())
                              .arg(++m_serial)
@@ -201,6 +223,8 @@ QString DovecotServer::addMessage(const QString& user, const QByteArray& message
 
 void DovecotServer::addMessages(const QString& user, const QList<QByteArray>& messages)
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     QDir().mkpath(mailDir(user) + "/new");
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const QByteArray& m : messages) {
@@ -215,6 +239,8 @@ void DovecotServer::addMessages(const QString& user, const QList<QByteArray>& me
 
 void DovecotServer::clearMailbox(const QString& user)
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     QDir(m_dir->path() + "/mail/" + user).removeRecursively();
     QDir().mkpath(mailDir(user) + "/new");
     QDir().mkpath(mailDir(user) + "/cur");
@@ -224,6 +250,8 @@ void DovecotServer::clearMailbox(const QString& user)
 
 bool DovecotServer::writeConfig()
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     const QString d = m_dir->path();
     const QString conf = QStringLiteral(R"(base_dir = %1/run-%2
 instance_name = nbtest-%2
@@ -272,6 +300,8 @@ service anvil {
 
 bool DovecotServer::start()
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     if (m_pid > 0)
         return true;
     if (::geteuid() != 0) {
@@ -318,6 +348,8 @@ bool DovecotServer::start()
 
 void DovecotServer::stop()
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     if (m_pid <= 0)
         return;
     const QList<qint64> kids = childrenOf(m_pid);
@@ -335,6 +367,8 @@ void DovecotServer::stop()
 
 DovecotServer::SessionTotals DovecotServer::sessionTotals(const QString& user) const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     static const QRegularExpression re(
         QStringLiteral("top=(\\d+)/\\d+, retr=(\\d+)/\\d+, del=\\d+/\\d+, size=\\d+, in=(\\d+), out=(\\d+)"));
     SessionTotals t;
@@ -356,6 +390,8 @@ DovecotServer::SessionTotals DovecotServer::sessionTotals(const QString& user) c
 
 DovecotServer::SessionTotals DovecotServer::waitForSessions(int sessions, const QString& user, int timeoutMs) const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     SessionTotals t = sessionTotals(user);
     for (int waited = 0; t.sessions < sessions && waited < timeoutMs; waited += 10) {
         QThread::msleep(10);
@@ -366,6 +402,8 @@ DovecotServer::SessionTotals DovecotServer::waitForSessions(int sessions, const 
 
 QString DovecotServer::logText() const
 {
+    // The test's own set-up and reading of the server, not the program's.
+    const ExcusedWait testsOwn;
     QFile f(m_dir->path() + "/dovecot.log");
     if (!f.open(QIODevice::ReadOnly))
         return {};

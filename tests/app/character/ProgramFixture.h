@@ -5,6 +5,7 @@
 #include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/forms/MsgBoxInterceptor.h"
 #include "tests/app/character/RecordingAgent.h"
+#include "tests/support/StallDetector.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -85,6 +86,9 @@ protected:
     void storeAccount(int n, const QString& description, const QString& server, const QString& user,
                       const QString& password, int include);
 
+    // Made first and gone last: the whole test, its fixture's end included,
+    // runs under it.
+    nbtest::StallDetector stalls;
     QTemporaryDir home;
     ScopedEnv xdgConfig, xdgData, dbus;
     nb::TemporaryComponentRegistry registry;

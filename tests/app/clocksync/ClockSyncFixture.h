@@ -5,6 +5,7 @@
 #include "app/windows/SettingsWindow.h"
 #include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/forms/MsgBoxInterceptor.h"
+#include "tests/support/StallDetector.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ public:
     // Processes events until the time-server connection is closed again.
     bool waitForRequestEnd(int ms = 5000);
 
+    // Made first and gone last: the whole test runs under it.
+    nbtest::StallDetector stalls;
     QTemporaryDir home;
     ScopedEnv xdg;
     ScopedEnv dbus;

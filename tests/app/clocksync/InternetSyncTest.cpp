@@ -20,7 +20,6 @@ struct DecodeCase
 {
     const char* name;
     QByteArray reply;
-    QDateTime now; // the clock when the reply arrives
     std::optional<QDateTime> instant;
 };
 
@@ -28,40 +27,64 @@ class DecodeTest : public ::testing::TestWithParam<DecodeCase>
 {
 };
 
-// The count names one instant per 136-year era: the one nearest the current
-// clock, unless that lies more than five years away (nonsense such as 0).
-TEST_P(DecodeTest, FourBytesBigEndianSince1900InTheEraOfTheClock)
+// The count names one instant per 136-year era: the one nearest the floor
+// (2024-01-01), unless that lies before it; 0 is no answer.
+TEST_P(DecodeTest, FourBytesBigEndianSince1900InTheEraOfTheFloor)
 {
-    EXPECT_EQ(TimeProtocolReply::decode(GetParam().reply, GetParam().now), GetParam().instant) << GetParam().name;
+    EXPECT_EQ(TimeProtocolReply::decode(GetParam().reply), GetParam().instant) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, DecodeTest,
     ::testing::Values(
-        DecodeCase{"plain", QByteArray::fromHex("E96C4D00"), utc(2024, 1, 1, 0, 0, 0), utc(2024, 2, 6, 6, 15, 28)},
-        DecodeCase{"last_byte_a_space", QByteArray::fromHex("E96C4D20"), utc(2026, 12, 22, 0, 0, 0),
-                   utc(2024, 2, 6, 6, 16, 0)},
-        DecodeCase{"zero_now", QByteArray::fromHex("00000000"), utc(2026, 12, 22, 0, 0, 0), std::nullopt},
-        DecodeCase{"small_now", QByteArray::fromHex("00000010"), utc(2026, 12, 22, 0, 0, 0), std::nullopt},
-        DecodeCase{"epoch_now", QByteArray::fromHex("83AA7E80"), utc(2026, 12, 22, 0, 0, 0), std::nullopt},
-        DecodeCase{"six_years_ahead", QByteArray::fromHex("F6C6AE80"), utc(2024, 12, 1, 0, 0, 0), std::nullopt},
-        DecodeCase{"epoch_then", QByteArray::fromHex("83AA7E80"), utc(1970, 1, 2, 0, 0, 0), utc(1970, 1, 1, 0, 0, 0)},
-        DecodeCase{"before_the_wrap", QByteArray::fromHex("FFFFFFFF"), utc(2036, 2, 1, 0, 0, 0),
-                   utc(2036, 2, 7, 6, 28, 15)},
-        DecodeCase{"after_the_wrap", QByteArray::fromHex("00000010"), utc(2036, 2, 1, 0, 0, 0),
-                   utc(2036, 2, 7, 6, 28, 32)},
-        DecodeCase{"wrap_seen_from_after", QByteArray::fromHex("FFFFFFFF"), utc(2036, 3, 1, 0, 0, 0),
-                   utc(2036, 2, 7, 6, 28, 15)},
-        DecodeCase{"next_era_late", QByteArray::fromHex("83AA7E7F"), utc(2106, 1, 1, 0, 0, 0),
-                   utc(2106, 2, 7, 6, 28, 15)},
-        // The classic reading's lower bound stays: nothing before 1921-12-13 20:45:52.
-        DecodeCase{"lowest", QByteArray::fromHex("29491C00"), utc(1921, 12, 14, 0, 0, 0),
-                   utc(1921, 12, 13, 20, 45, 52)},
-        DecodeCase{"below_lowest", QByteArray::fromHex("29491BFF"), utc(1921, 12, 14, 0, 0, 0), std::nullopt},
-        DecodeCase{"three_bytes", QByteArray::fromHex("E96C4D"), utc(2024, 1, 1, 0, 0, 0), std::nullopt},
-        DecodeCase{"five_bytes", QByteArray::fromHex("E96C4D0000"), utc(2024, 1, 1, 0, 0, 0), std::nullopt},
-        DecodeCase{"empty", QByteArray(), utc(2024, 1, 1, 0, 0, 0), std::nullopt}),
+        DecodeCase{"plain", QByteArray::fromHex("E96C4D00"), utc(2024, 2, 6, 6, 15, 28)},
+        DecodeCase{"last_byte_a_space", QByteArray::fromHex("E96C4D20"), utc(2024, 2, 6, 6, 16, 0)},
+        DecodeCase{"the_floor", QByteArray::fromHex("E93C7F00"), utc(2024, 1, 1, 0, 0, 0)},
+        DecodeCase{"just_before_the_floor", QByteArray::fromHex("E93C7EFF"), std::nullopt},
+        DecodeCase{"years_before_the_floor", QByteArray::fromHex("E26AFD00"), std::nullopt},
+        DecodeCase{"epoch", QByteArray::fromHex("83AA7E80"), std::nullopt},
+        DecodeCase{"zero", QByteArray::fromHex("00000000"), std::nullopt},
+        DecodeCase{"before_the_wrap", QByteArray::fromHex("FFFFFFFF"), utc(2036, 2, 7, 6, 28, 15)},
+        DecodeCase{"small_is_after_the_wrap", QByteArray::fromHex("00000010"), utc(2036, 2, 7, 6, 28, 32)},
+        DecodeCase{"after_the_wrap", QByteArray::fromHex("1AEC0700"), utc(2050, 6, 1, 0, 0, 0)},
+        // 2095 lies over half an era after the floor: its count is nearer 1959.
+        DecodeCase{"more_than_half_an_era_on", QByteArray::fromHex("6EC98280"), std::nullopt},
+        DecodeCase{"three_bytes", QByteArray::fromHex("E96C4D"), std::nullopt},
+        DecodeCase{"five_bytes", QByteArray::fromHex("E96C4D0000"), std::nullopt},
+        DecodeCase{"empty", QByteArray(), std::nullopt}),
     [](const ::testing::TestParamInfo<DecodeCase>& i) { return std::string(i.param.name); });
+
+// The PC's clock is what is being corrected: a clock that fell back to 1970
+// or 2000, or ran ahead, is set all the same.
+TEST(TimeFromTimeProtocol, SetsTheClockWhateverItSaysNow)
+{
+    struct Reply
+    {
+        QByteArray bytes;
+        std::optional<QDateTime> set;
+    };
+    const QList<Reply> replies{{QByteArray::fromHex("E96C4D00"), utc(2024, 2, 6, 6, 15, 28)},
+                               {QByteArray::fromHex("00000010"), utc(2036, 2, 7, 6, 28, 32)},
+                               {QByteArray::fromHex("1AEC0700"), utc(2050, 6, 1, 0, 0, 0)},
+                               {QByteArray::fromHex("00000000"), std::nullopt},
+                               {QByteArray::fromHex("E26AFD00"), std::nullopt}};
+    const QList<QDateTime> clocks{utc(1970, 1, 1, 0, 0, 0), utc(2000, 1, 1, 0, 0, 0), utc(2018, 6, 1, 12, 0, 0),
+                                  QDateTime::currentDateTimeUtc(), utc(2040, 3, 1, 0, 0, 0)};
+    for (const QDateTime& now : clocks) {
+        for (const Reply& r : replies) {
+            RecordingClock clock;
+            clock.now = now;
+            TimeSync::SetTimeFromTimeProtocol(r.bytes, clock);
+            const std::string what = now.toString(Qt::ISODate).toStdString() + " " + r.bytes.toHex().toStdString();
+            if (r.set) {
+                ASSERT_EQ(clock.sets.size(), 1) << what;
+                EXPECT_EQ(clock.sets.first(), *r.set) << what;
+            } else {
+                EXPECT_TRUE(clock.sets.isEmpty()) << what;
+            }
+        }
+    }
+}
 
 struct ServerCase
 {
@@ -104,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                    utc(2024, 2, 6, 6, 16, 0)},
         ServerCase{"after_2036", {QByteArray::fromHex("00000010")}, utc(2036, 2, 7, 6, 28, 32), utc(2036, 1, 1, 0, 0, 0)},
         ServerCase{"zero", {QByteArray::fromHex("00000000")}, std::nullopt, utc(2026, 12, 22, 0, 0, 0)},
+        ServerCase{"clock_fell_back", {QByteArray::fromHex("E96C4D00")}, utc(2024, 2, 6, 6, 15, 28),
+                   utc(1970, 1, 1, 0, 0, 0)},
         ServerCase{"three_bytes", {QByteArray::fromHex("E96C4D")}, std::nullopt},
         ServerCase{"five_bytes", {QByteArray::fromHex("E96C4D0000")}, std::nullopt},
         ServerCase{"four_then_one", {QByteArray::fromHex("E96C4D00"), QByteArray::fromHex("01")}, std::nullopt},

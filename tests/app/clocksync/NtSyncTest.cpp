@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -23,7 +24,10 @@ public:
     QString bin() const { return home.path() + QStringLiteral("/bin"); }
     QString calls() const { return home.path() + QStringLiteral("/calls"); }
 
-    void writeNet(const QByteArray& systemOut, const QByteArray& zoneOut, int status = 0)
+    // The fake waits for this file before it answers, once it is asked to.
+    QString gate() const { return home.path() + QStringLiteral("/go"); }
+
+    void writeNet(const QByteArray& systemOut, const QByteArray& zoneOut, int status = 0, bool gated = false)
     {
         QDir().mkpath(bin());
         QDir().mkpath(calls());
@@ -35,7 +39,8 @@ public:
                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
                 "printf 'TZ=%s\\n' \"$TZ\" >> \"$out.tmp\"\n"
                 "mv \"$out.tmp\" \"$out\"\n"
-                "[ " + QByteArray::number(status) + " = 0 ] || exit " + QByteArray::number(status) + "\n"
+                + (gated ? "while [ ! -e '" + gate().toUtf8() + "' ]; do sleep 0.05; done\n" : QByteArray())
+                + "[ " + QByteArray::number(status) + " = 0 ] || exit " + QByteArray::number(status) + "\n"
                 "case \"$2\" in\n"
                 "  system) printf '%s\\n' '" + systemOut + "' ;;\n"
                 "  zone) printf '%s\\n' '" + zoneOut + "' ;;\n"
@@ -54,6 +59,11 @@ public:
         return lines;
     }
     int callCount() const { return int(QDir(calls()).entryList({QStringLiteral("call?")}, QDir::Files).size()); }
+
+    bool waitForNtSync(int ms = 20000)
+    {
+        return QTest::qWaitFor([&] { return !form->NtSyncRunning; }, ms);
+    }
 
     ScopedEnv path;
 };
@@ -74,6 +84,7 @@ TEST_F(NtSyncTest, NotNtReadsTheServersUtcAndSetsItThroughTheClock)
         clock->sets.clear();
         useNT(t.name);
         TimeSync::SyncTime(*form);
+        ASSERT_TRUE(waitForNtSync());
         ASSERT_EQ(callCount(), before + 1) << t.name.toStdString();
         EXPECT_EQ(call(before), (QStringList{"time", "system", "-S", t.host, "TZ=UTC"})) << t.name.toStdString();
         ASSERT_EQ(clock->sets.size(), 1) << t.name.toStdString();
@@ -105,6 +116,7 @@ TEST_P(NotNtFailureTest, ReportsTheFailure)
     clock->refusal = c.refusal;
     useNT(QStringLiteral("\\\\ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with \\\\ntserver failed! [") + c.shown + "]");
     EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
@@ -129,6 +141,7 @@ TEST_F(NtSyncTest, NotNtReportsARefusalThatComesLater)
     clock->refusal = QStringLiteral("Permission denied");
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     ASSERT_EQ(clock->waiting.size(), 1) << "the request is under way";
     EXPECT_EQ(boxes.count(), 0);
     clock->answer();
@@ -141,6 +154,7 @@ TEST_F(NtSyncTest, NotNtWithoutNetReportsTheFailure)
     ScopedEnv empty("PATH", home.path() + QStringLiteral("/nothing-here"));
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().prompt.startsWith(QStringLiteral("TimeSync with ntserver failed! [")));
     EXPECT_TRUE(boxes.last().prompt.endsWith(QStringLiteral("]")));
@@ -157,6 +171,7 @@ TEST_F(NtSyncTest, NtSetsTheServersLocalDateThenTime)
     writeNet("020606152024.28", "+0200");
     useNT(QStringLiteral("\\\\ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(state->NtTimeQueryFailed);
     ASSERT_EQ(callCount(), 2);
@@ -175,6 +190,7 @@ TEST_F(NtSyncTest, NtOffsetCarriesIntoTheDate)
     writeNet("123123302023.05", "+0100");
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     ASSERT_EQ(clock->sets.size(), 2);
     EXPECT_EQ(clock->sets[1], QDateTime(QDate(2024, 1, 1), QTime(0, 30, 5), Qt::UTC));
 }
@@ -197,6 +213,7 @@ TEST_P(NtQueryFailureTest, ReportsCannotGetRemoteTod)
     writeNet(GetParam().systemOut, GetParam().zoneOut, GetParam().status);
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     EXPECT_TRUE(state->NtTimeQueryFailed);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with ntserver failed! [cannot get remote TOD]"));
@@ -217,6 +234,7 @@ TEST_F(NtSyncTest, NtImpossibleDateIsAFailureWithItsOwnDescription)
     writeNet("023106152024.28", "+0000");
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     EXPECT_TRUE(state->NtTimeQueryFailed);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with ntserver failed! [Type mismatch]"));
@@ -230,8 +248,57 @@ TEST_F(NtSyncTest, NtRefusedClockNamesTheReason)
     clock->refusal = QStringLiteral("Operation not permitted");
     useNT(QStringLiteral("ntserver"));
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().prompt, QStringLiteral("TimeSync with ntserver failed! [Operation not permitted]"));
+}
+
+// `net` takes its time: the sync returns at once, the event loop goes on
+// (timers fire), a second sync asked for meanwhile starts no second query,
+// and the answer still sets the clock once it comes.
+TEST_F(NtSyncTest, ASlowServerLeavesTheProgramRunning)
+{
+    for (const int platform : {0, int(nb::shell::SystemVersion::Win32NT)}) {
+        SCOPED_TRACE(platform);
+        nb::shell::SystemVersion::overridePlatformId(platform);
+        QFile::remove(gate());
+        QDir(calls()).removeRecursively();
+        clock->sets.clear();
+        writeNet("020606152024.28", "+0000", 0, true);
+        useNT(QStringLiteral("ntserver"));
+        TimeSync::SyncTime(*form);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return callCount() == 1; }, 20000));
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 10; }, 20000)) << "the event loop is blocked";
+        EXPECT_TRUE(form->NtSyncRunning);
+        TimeSync::SyncTime(*form);
+        QTest::qWait(200);
+        EXPECT_EQ(callCount(), 1) << "a second query while one runs";
+        EXPECT_TRUE(clock->sets.isEmpty());
+        QFile(gate()).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(waitForNtSync());
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_FALSE(clock->sets.isEmpty());
+        EXPECT_EQ(clock->sets.last(), QDateTime(QDate(2024, 2, 6), QTime(6, 15, 28), Qt::UTC));
+    }
+}
+
+// The settings window may close while `net` works: nothing is reported to
+// a window that has gone.
+TEST_F(NtSyncTest, AWindowClosedDuringTheQueryHearsNothing)
+{
+    writeNet("020606152024.28", "+0000", 0, true);
+    useNT(QStringLiteral("ntserver"));
+    TimeSync::SyncTime(*form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callCount() == 1; }, 20000));
+    clock = nullptr;
+    form.reset();
+    QFile(gate()).open(QIODevice::WriteOnly);
+    QTest::qWait(500);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(NtSyncTest, EmptyServerAsksNobody)
@@ -240,6 +307,7 @@ TEST_F(NtSyncTest, EmptyServerAsksNobody)
     writeNet("020606152024.28", "+0200");
     useNT(QString());
     TimeSync::SyncTime(*form);
+    ASSERT_TRUE(waitForNtSync());
     EXPECT_EQ(callCount(), 0);
     EXPECT_EQ(boxes.count(), 0);
 }

@@ -10,11 +10,14 @@
 #include "platform/agent/AgentCharacter.h"
 #include "platform/tray/SystemTrayArea.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/SilentSoundServer.h"
+#include "tests/support/StallDetector.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -34,6 +37,7 @@ void setEnv(const char* name, const QString& value)
 
 void click(const QPoint& at, int button)
 {
+    const nbtest::ExcusedWait own;
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
                                 {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                  QStringLiteral("click"), QString::number(button)}),
@@ -42,6 +46,7 @@ void click(const QPoint& at, int button)
 
 QRect windowGeometry(const QByteArray& id)
 {
+    const nbtest::ExcusedWait own;
     QProcess geo;
     geo.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id)});
     geo.waitForFinished(3000);
@@ -56,6 +61,7 @@ QRect windowGeometry(const QByteArray& id)
 // an open menu), by X window ID.
 QSet<QByteArray> programWindows()
 {
+    const nbtest::ExcusedWait own;
     QProcess search;
     search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", "nimbrelle"});
     search.waitForFinished(3000);
@@ -68,6 +74,7 @@ QSet<QByteArray> programWindows()
 
 void shot(const QString& name)
 {
+    const nbtest::ExcusedWait own;
     QGuiApplication::primaryScreen()->grabWindow(0).save(nbtest::outputDir(QStringLiteral("e2e")) + u'/' + name);
 }
 
@@ -97,7 +104,11 @@ public:
             m_p.waitForFinished(3000);
         }
     }
-    bool started() { return m_p.waitForStarted(5000); }
+    bool started()
+    {
+        const nbtest::ExcusedWait own;
+        return m_p.waitForStarted(5000);
+    }
 
 private:
     QProcess m_p;
@@ -132,6 +143,8 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
     TrayHost host;
     ASSERT_TRUE(host.started());
 
+    // From start-up (with its first check against the server) to the exit.
+    nbtest::StallDetector stalls;
     Program program;
     int ended = 0;
     program.Exit().EndProcess = [&] { ++ended; };
@@ -218,13 +231,18 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
     QTest::qWait(200);
     shot(QStringLiteral("05-after-exit.png"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    stalls.check();
 }
 
-// The installed program itself: its own process, ended by its own exit.
-TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
+// The program itself, in its own process and watched there by the stall
+// detector: it docks, checks, and ends by its own exit. With a sound server
+// that never answers, too.
+void dockCheckAndExit(bool silentSoundServer)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through with-display.sh";
     QTemporaryDir home;
+    nbtest::SilentSoundServer silent;
+    ASSERT_TRUE(silent.listening());
     nbtest::DovecotServer pop;
     pop.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"));
     pop.addMessage(QStringLiteral("ann"), message("\"Bea Lind\" <bea@example.org>", "Lunch on Friday"));
@@ -249,6 +267,13 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.path() + "/no-bus");
     env.insert(QStringLiteral("SSL_CERT_FILE"), pop.certificatePath());
+    if (silentSoundServer)
+        env.insert(QStringLiteral("PULSE_SERVER"), silent.address());
+    const QString stallReport = home.filePath(QStringLiteral("stalls.txt"));
+    env.insert(QStringLiteral("NB_STALL_REPORT"), stallReport);
+    env.insert(QStringLiteral("LD_PRELOAD"), QCoreApplication::applicationDirPath() + QStringLiteral("/libnb_stall_watch.so"));
+    // A sanitizer build wants its runtime first; the watcher comes before it.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     // The install test points this at the installed program.
@@ -262,6 +287,10 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
             program.kill();
             program.waitForFinished(3000);
         }
+        // Whatever ended the test: every stall the program had fails it.
+        QFile stalls(stallReport);
+        if (stalls.open(QIODevice::ReadOnly) && stalls.size() > 0)
+            ADD_FAILURE() << "the program's event loop was blocked:\n" << stalls.readAll().toStdString();
     });
 
     // The icon is the program's small window docked in the tray host.
@@ -318,6 +347,16 @@ TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(ProgramSettings::ReadSetting(Setup, QStringLiteral("Xpos")), QStringLiteral("500"));
     EXPECT_TRUE(ProgramSettings::ReadSetting(Accounts, QStringLiteral("Server1")).startsWith(QStringLiteral("Home|")));
+}
+
+TEST(EndToEnd, TheProgramDocksChecksAndEndsFromItsTrayMenu)
+{
+    dockCheckAndExit(false);
+}
+
+TEST(EndToEnd, ASoundServerThatNeverAnswersHoldsNothingUp)
+{
+    dockCheckAndExit(true);
 }
 
 } // namespace

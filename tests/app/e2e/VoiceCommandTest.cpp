@@ -10,6 +10,7 @@
 #include "platform/agent/ListeningController.h"
 #include "platform/agent/ListeningTip.h"
 #include "platform/tray/NotificationArea.h"
+#include "tests/support/StallDetector.h"
 #include "tests/platform/agent/PulseServer.h"
 #include "tests/platform/agent/SpokenPhrases.h"
 #include "tests/support/DovecotServer.h"
@@ -38,6 +39,7 @@ public:
 
 bool xdotool(const char* action)
 {
+    const nbtest::ExcusedWait own;
     return QProcess::execute(QStringLiteral("xdotool"), {QString::fromLatin1(action), QStringLiteral("Scroll_Lock")}) == 0;
 }
 
@@ -74,6 +76,8 @@ TEST(VoiceCommand, SayingCheckMailMakesTheProgramCheckItsMail)
         agentOptions.setValue(QStringLiteral("Output/Speech"), false);
     }
 
+    // From start-up to the end of the spoken command's check.
+    nbtest::StallDetector stalls;
     AnyArea area;
     Program::Options o;
     o.area = &area;
@@ -94,6 +98,7 @@ TEST(VoiceCommand, SayingCheckMailMakesTheProgramCheckItsMail)
 
     const QString said = home.filePath(QStringLiteral("check-mail.raw"));
     {
+        const nbtest::ExcusedWait own; // the test synthesises what is said
         QFile f(said);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(nbtest::bytes(nbtest::speak(QStringLiteral("check mail"), nbtest::testVoices().at(1))));
@@ -111,5 +116,6 @@ TEST(VoiceCommand, SayingCheckMailMakesTheProgramCheckItsMail)
     EXPECT_TRUE(QTest::qWaitFor([&] { return state.NewMessages.Count() == 1; }, 30000))
         << "tip: " << ears.tip().text().toStdString();
     EXPECT_EQ(ended, 0);
+    stalls.check();
     state.Exiting = true;
 }

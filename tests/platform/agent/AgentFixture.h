@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/StallDetector.h"
 #include "platform/agent/AgentError.h"
 #include "platform/agent/DesktopAgent.h"
 #include "platform/agent/DesktopCharacter.h"
@@ -96,6 +97,8 @@ protected:
         s.sync();
     }
 
+    // Made first and gone last: the whole test runs under it.
+    StallDetector stalls;
     QTemporaryDir tmp;
     std::unique_ptr<nb::DesktopAgent> agent;
     std::unique_ptr<AgentEventLog> log;

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/StallDetector.h"
 #include "app/program/ProgramState.h"
 #include "app/windows/SettingsWindow.h"
 #include "app/settings/ProgramSettings.h"
@@ -39,6 +40,8 @@ public:
     void showWindow();
     QString autostartEntry() const;
 
+    // Made first and gone last: the whole test runs under it.
+    nbtest::StallDetector stalls;
     QTemporaryDir home;
     EnvOverride xdg;
     EnvOverride dbus; // no keyring: the key file in the temporary config home

@@ -46,8 +46,10 @@ struct Pop3Client::Download
 {
     MimeMessageReader reader;
     qint64 bodyLines = 0;
+    qint64 passedOver = 0; // octets of long lines the connection cut off
     bool inBody = false;
     bool ok = false;
+    qint64 octets() const { return reader.octets() + passedOver; }
     void add(QByteArrayView line)
     {
         if (inBody)
@@ -446,6 +448,8 @@ Pop3Result Pop3Client::sendBatch(const QList<Batched>& batch)
                 b.bound ? b.bound() : ReplyLimits::UnlistedMessage);
             if (r != Pop3Ok)
                 return lost(r);
+            if (b.onEnd)
+                b.onEnd(m_conn.passedOver());
         }
     }
     return Pop3Ok;
@@ -724,7 +728,7 @@ Pop3Client::Fetched Pop3Client::fetchedFrom(int n, const Download& d, bool parti
     f.date = d.reader.header("Date");
     f.messageIdHeader = d.reader.header("Message-ID");
     f.body = d.reader.bodyText();
-    f.octets = d.reader.octets();
+    f.octets = d.octets();
     f.partial = partial;
     return f;
 }
@@ -734,7 +738,7 @@ bool Pop3Client::topWasWhole(int n, const Download& d) const
     // Fewer lines than asked for: the body ended. A server that sends fewer
     // octets than it listed cut the message short all the same.
     const qint64 listed = listedSize(n);
-    return d.bodyLines < TopLines && (listed < 0 || d.reader.octets() >= listed);
+    return d.bodyLines < TopLines && (listed < 0 || d.octets() >= listed);
 }
 
 bool Pop3Client::topUsable() const
@@ -775,6 +779,7 @@ Pop3Result Pop3Client::fetchOne(int n)
         if (r == Pop3Ok) {
             Download d;
             r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
+            d.passedOver = m_conn.passedOver();
             if (r != Pop3Ok) {
                 lost(r);
                 setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
@@ -801,6 +806,7 @@ Pop3Result Pop3Client::fetchOne(int n)
         return r;
     Download d;
     r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
+    d.passedOver = m_conn.passedOver();
     if (r != Pop3Ok) {
         lost(r);
         setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
@@ -889,7 +895,8 @@ Pop3Result Pop3Client::fetchPlanned(qsizetype from)
                               }
                           },
                           [d](QByteArrayView l) { d->add(l); },
-                          [this, n] { return ReplyLimits::message(listedSize(n)); }});
+                          [this, n] { return ReplyLimits::message(listedSize(n)); },
+                          [d](qint64 passedOver) { d->passedOver = passedOver; }});
         }
         const Pop3Result r = sendBatch(batch);
         if (r != Pop3Ok)

@@ -98,6 +98,8 @@ private:
         std::function<void(QByteArrayView)> onLine;
         // The most a multi-line answer may hold, asked when it comes.
         std::function<qint64()> bound;
+        // After a multi-line answer: the octets of cut lines passed over.
+        std::function<void(qint64)> onEnd = {};
     };
 
     void resetSession();

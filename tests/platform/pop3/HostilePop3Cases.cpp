@@ -84,11 +84,17 @@ QList<HostilePop3Case> hostilePop3Cases()
          "time-out"},
         {"stat_without_line_end", [](ScriptedPop3Server& s) { on(s, "STAT", Reply{"+OK 2 100"}); }, nb::Pop3Timeout,
          "time-out"},
+        // A long line of a message is cut, the message still read.
         {"ten_megabyte_line_in_message",
          [](ScriptedPop3Server& s) {
-             on(s, "RETR", Reply{"+OK\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n.\r\n"});
+             s.messages.first() = "Subject: long\r\n\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n";
          },
-         nb::Pop3ProtocolError, "64 KiB"},
+         nb::Pop3Ok, ""},
+        {"endless_line_in_message",
+         [](ScriptedPop3Server& s) {
+             on(s, "RETR", Reply{.bytes = "+OK\r\nSubject: a\r\n\r\n", .endless = QByteArray(64 * 1024, 'x')});
+         },
+         nb::Pop3ProtocolError, "longer than"},
         {"ten_megabyte_greeting",
          [](ScriptedPop3Server& s) { s.greeting = "+OK " + QByteArray(10 * 1024 * 1024, 'g') + "\r\n"; },
          nb::Pop3ProtocolError, "64 KiB"},
@@ -176,6 +182,58 @@ QList<HostilePop3Case> hostilePop3Cases()
         hugeCount("stat_count_100000000", "100000000"),
     };
     return cases;
+}
+
+namespace {
+
+QByteArray mailHeader(const QByteArray& subject, const QByteArray& contentType)
+{
+    return "From: \"Ann\" <ann@example.org>\r\nTo: bob@example.org\r\nSubject: " + subject
+           + "\r\nDate: Tue, 15 Dec 2026 10:30:00 +0000\r\nMIME-Version: 1.0\r\nContent-Type: " + contentType
+           + "\r\n";
+}
+
+// One line of `length` bytes in the given place of a message.
+HostileMessageCase longLine(const char* name, const char* place, qsizetype length)
+{
+    const QByteArray where(place);
+    const QByteArray line(length, where == "attachment" ? 'Q' : 'w');
+    const QByteArray text = "text/plain; charset=utf-8";
+    if (where == "header")
+        return {name, mailHeader("Long " + line, text) + "\r\nThe text after it.\r\n", "Long www",
+                "The text after it."};
+    if (where == "text")
+        return {name, mailHeader("Long text", text) + "\r\nStart " + line + "\r\nThe text after it.\r\n",
+                "Long text", "Start www"};
+    if (where == "html")
+        return {name,
+                mailHeader("Long HTML", "text/html; charset=utf-8") + "\r\n<p>Start " + line
+                    + "</p>\r\n<p>The text after it.</p>\r\n",
+                "Long HTML", "Start www"};
+    return {name,
+            mailHeader("Long attachment", "multipart/mixed; boundary=\"b1\"")
+                + "\r\n--b1\r\nContent-Type: text/plain\r\n\r\nThe text after it.\r\n"
+                  "--b1\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
+                  "Content-Disposition: attachment; filename=\"a.bin\"\r\n\r\n"
+                + line + "\r\n--b1--\r\n",
+            "Long attachment", "The text after it."};
+}
+
+} // namespace
+
+QList<HostileMessageCase> hostileMessageCases()
+{
+    constexpr qsizetype kb = 1024;
+    return {
+        longLine("header_line_70_kb", "header", 70 * kb),
+        longLine("header_line_1_mb", "header", 1024 * kb),
+        longLine("text_line_100_kb", "text", 100 * kb),
+        longLine("text_line_20_mb", "text", 20 * 1024 * kb),
+        longLine("html_line_100_kb", "html", 100 * kb),
+        longLine("html_line_1_mb", "html", 1024 * kb),
+        longLine("attachment_line_100_kb", "attachment", 100 * kb),
+        longLine("attachment_line_1_mb", "attachment", 1024 * kb),
+    };
 }
 
 HostileServers::HostileServers(const HostilePop3Case& c)

@@ -1,4 +1,5 @@
 #include "platform/pop3/Pop3Client.h"
+#include "tests/platform/pop3/HostilePop3Cases.h"
 #include "tests/platform/pop3/QtPrinters.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/TcpRelay.h"
@@ -446,3 +447,32 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeMessageCase{"long_text_whole", 600, 100 * 1024, false, 1024 * 1024},
                       LargeMessageCase{"html_only_whole", 5, 100 * 1024, true, 1024 * 1024}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class Pop3HostileMessage : public Pop3DovecotTest, public ::testing::WithParamInterface<nbtest::HostileMessageCase>
+{
+};
+
+// The message is listed with what could be read, and so are the ordinary
+// ones around it, in one session, in batches and one by one.
+TEST_P(Pop3HostileMessage, IsListedAndSoAreTheOthers)
+{
+    const nbtest::HostileMessageCase& c = GetParam();
+    s_pop->addMessages("alice", {simpleMessage("before", "ann@example.org", "Ordinary."), c.message,
+                                 simpleMessage("after", "ann@example.org", "Ordinary.")});
+    for (const bool prefetch : {true, false}) {
+        logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+        ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+        const QList<Values> v = walk(client, prefetch);
+        client.quit();
+        ASSERT_EQ(v.size(), 3);
+        EXPECT_EQ(v[0].subject, "before");
+        EXPECT_TRUE(v[1].subject.startsWith(c.subjectStart)) << v[1].subject.left(60).toStdString();
+        EXPECT_TRUE(v[1].body.contains(c.bodyHas)) << v[1].body.left(60).toStdString();
+        EXPECT_EQ(v[1].size, c.message.size());
+        EXPECT_EQ(v[2].subject, "after");
+        EXPECT_EQ(v[2].body, "Ordinary.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pop3HostileMessage, ::testing::ValuesIn(nbtest::hostileMessageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 #include "tests/app/mail/check/CheckMailFixture.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/platform/pop3/HostilePop3Cases.h"
 #include "tests/platform/pop3/ScriptedPop3Server.h"
 
 #include "app/mail/KnownMessageIds.h"
@@ -540,5 +541,37 @@ INSTANTIATE_TEST_SUITE_P(
                     OnlineCase{"on, not connected", true, false, nb::InternetConnection::Offline, false},
                     OnlineCase{"on, connected but the offline flag", true, true, nb::InternetConnection::Offline, false},
                     OnlineCase{"off, not connected", false, false, nb::InternetConnection::Offline, true}));
+
+} // namespace
+
+namespace {
+
+class HostileMessage : public CheckMailDovecot, public testing::WithParamInterface<nbtest::HostileMessageCase>
+{
+};
+
+// The program's own check: the message is listed with what could be read,
+// the ordinary ones around it and the next account's mail as well.
+TEST_P(HostileMessage, TheAccountsMailIsStillListed)
+{
+    const nbtest::HostileMessageCase& c = GetParam();
+    pop.addMessages("alice", {message("ann@example.org", "before"), c.message, message("ann@example.org", "after")});
+    pop.addMessage("bob", message("carol@example.org", "other account"));
+    account("alice");
+    account("bob");
+
+    check();
+    QStringList subjects;
+    for (const NewMessage& m : state().NewMessages)
+        subjects.append(m.Subject.startsWith(c.subjectStart) ? c.subjectStart : m.Subject);
+    EXPECT_EQ(subjects, (QStringList{"before", c.subjectStart, "after", "other account"}));
+    EXPECT_EQ(state().TrayState, 3);
+    ASSERT_EQ(state().NewMessages.Count(), 4);
+    EXPECT_TRUE(state().NewMessages(2).Body.contains(c.bodyHas));
+    EXPECT_EQ(state().NewMessages(2).Size, QString::number(c.message.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileMessage, testing::ValuesIn(nbtest::hostileMessageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,10 @@ QString loginReason(int32_t code, const QString& error)
     case nb::Pop3AuthFailed:
         return QStringLiteral("wrong user name or password");
     case nb::Pop3TlsFailed:
+        // An account that has had TLS met a server without it (perhaps a
+        // man in the middle that struck STLS out).
+        if (error.contains(QLatin1String("no longer offers a secure connection"), Qt::CaseInsensitive))
+            return QStringLiteral("server no longer offers a secure connection");
         // A certificate error names the certificate; otherwise the handshake
         // failed or the server would not secure the session.
         return error.contains(QLatin1String("certificate"), Qt::CaseInsensitive)
@@ -42,6 +46,11 @@ QString AccountFailureTip::forLogIn(const Account& account, int32_t code, const 
 QString AccountFailureTip::forLockedPassword(const Account& account)
 {
     return compose(account, QStringLiteral("password locked, no key opens it"));
+}
+
+QString AccountFailureTip::forClearText(const Account& account)
+{
+    return compose(account, QStringLiteral("password sent unencrypted"));
 }
 
 QString AccountFailureTip::offline()

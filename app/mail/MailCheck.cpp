@@ -109,6 +109,7 @@ void MailCheck::CheckMail()
     if (m_state.Accounts.isEmpty() && !extra)
         return;
     m_running = true;
+    m_clearTextTip.clear();
     // Either form may go while the check waits inside the POP3 control (an
     // exit finished there).
     QPointer<TrayWindow> tray = m_forms.Tray();
@@ -193,14 +194,20 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const Account& account)
     pop3.setHostName(account.Server);
     pop3.setUserName(account.Username);
     pop3.setPassword(*password);
+    // Once it had TLS, the account never sends its password in clear text.
+    pop3.setRequireTls(account.mustBeSecure());
     pop3.logIn();
     if (pop3.resultCode() != 0) {
         m_state.TrayState = 4;
         m_state.TrayFailure = AccountFailureTip::forLogIn(account, pop3.resultCode(), pop3.lastError());
         return;
     }
+    const bool secured = pop3.secured();
+    rememberLogIn(account, secured);
+    if (!secured)
+        m_clearTextTip = AccountFailureTip::forClearText(account);
     m_state.TrayState = 3;
-    m_state.TrayFailure.clear();
+    m_state.TrayFailure = m_clearTextTip;
     // Newest first: new mail has the highest numbers, so when more is new
     // than the list has room for, the newest messages are the ones listed.
     const int32_t room = INT16_MAX - m_state.NewMessages.Count();
@@ -258,6 +265,25 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const Account& account)
         m_state.NewMailPending = true;
     }
     pop3.quit();
+}
+
+void MailCheck::rememberLogIn(const Account& account, bool secured)
+{
+    // The list may have changed while the control waited: the account is
+    // found by what it is, and one removed meanwhile is left so.
+    bool pinned = false;
+    for (Account& a : m_state.Accounts) {
+        if (a.Description != account.Description || a.Server != account.Server || a.Username != account.Username)
+            continue;
+        a.SentInClear = !secured;
+        if (secured && !a.mustBeSecure()) {
+            a.SecureServer = a.Server;
+            pinned = true;
+        }
+    }
+    // Not saved, the pin still holds for this run; the next save keeps it.
+    if (pinned)
+        ProgramSettings::SaveAccounts(m_state);
 }
 
 bool MailCheck::characterUsable() const

@@ -48,6 +48,9 @@ public:
 
 private:
     void pollAccount(nb::Pop3Control& pop3, const Account& account);
+    // Keeps how the account logged in with it in the list: over TLS pins it
+    // (and is saved), in clear text is shown.
+    void rememberLogIn(const Account& account, bool secured);
     void announce();
     bool characterUsable() const;
 
@@ -57,4 +60,6 @@ private:
     ProgramCharacter& m_character;
     NewMailAnnouncement& m_announcement;
     bool m_running = false;
+    // The tip of an account of this check that logged in in clear text.
+    QString m_clearTextTip;
 };

@@ -94,6 +94,8 @@ bool hasLineBreakOrNul(const QString& s)
 }
 } // namespace
 
+const QString Pop3Client::NoLongerSecure = QStringLiteral("The server no longer offers a secure connection");
+
 Pop3Client::Pop3Client()
 {
     m_conn.setTimeoutMs(m_timeout * 1000);
@@ -326,6 +328,7 @@ void Pop3Client::logIn()
     if (guard.refused())
         return;
     resetSession();
+    m_secured = false;
 
     const ServerAddress address = ServerAddress::parse(m_host, static_cast<quint16>(m_port));
     if (!address.valid || m_port < 1 || m_port > 65535) {
@@ -363,6 +366,11 @@ void Pop3Client::logIn()
     }
     if ((r = readCapabilities()) != Pop3Ok)
         return;
+    if (m_requireTls && !m_conn.isEncrypted() && !hasCapability("STLS")) {
+        m_conn.close();
+        setResult(Pop3TlsFailed, NoLongerSecure + QStringLiteral(" (no STLS): the password was not sent"));
+        return;
+    }
     bool secured = false;
     if (!m_conn.isEncrypted() && hasCapability("STLS")) {
         QByteArray reply;
@@ -392,6 +400,7 @@ void Pop3Client::logIn()
             return;
         }
         m_loggedIn = true;
+        m_secured = m_conn.isEncrypted();
         setResult(Pop3Ok);
         return;
     }
@@ -403,6 +412,7 @@ void Pop3Client::logIn()
         return;
     }
     m_loggedIn = true;
+    m_secured = m_conn.isEncrypted();
     setResult(Pop3Ok);
 }
 

@@ -46,6 +46,8 @@ public:
     int16_t timeout() const override;
 
     void logIn() override;
+    void setRequireTls(bool required) override { m_requireTls = required; }
+    bool secured() const override { return m_secured; }
     int32_t resultCode() const override;
     QString lastError() const override;
 
@@ -66,6 +68,9 @@ public:
 
     // Whether the current session runs over TLS (for diagnostics and tests).
     bool isEncrypted() const;
+
+    // Why a log-in that must be secured fails on a server without STLS.
+    static const QString NoLongerSecure;
 
     // Messages up to this size are downloaded whole; larger ones headers first.
     static constexpr qint64 WholeBelow = 64 * 1024;
@@ -154,6 +159,8 @@ private:
     QList<QSslCertificate> m_extraCas;
 
     Pop3Connection m_conn;
+    bool m_requireTls = false;
+    bool m_secured = false;
     bool m_loggedIn = false;
     bool m_busy = false;
     int32_t m_result = Pop3NotConnected;

@@ -69,6 +69,12 @@ public:
     // Connects, secures (STLS when offered, or TLS on port 995) and
     // authenticates. Drops any earlier session first.
     virtual void logIn() = 0;
+    // When set, logIn() never authenticates in clear text: a server that
+    // offers no STLS (a man in the middle may have struck it from the
+    // capabilities) fails it with Pop3TlsFailed.
+    virtual void setRequireTls(bool required) = 0;
+    // Whether the session of the last successful logIn() ran over TLS.
+    virtual bool secured() const = 0;
     // 0 after a successful call, non-zero after a failed one.
     virtual int32_t resultCode() const = 0;
     // Why the most recent failing call failed (never holds the password);

@@ -121,6 +121,43 @@ TEST_F(Pop3DovecotTest, UntrustedCertificateFailsTheLogInWithoutClearTextFallbac
     }
 }
 
+// A man in the middle strikes STLS from the capabilities. Told that TLS is
+// required, the client sends neither user name nor password and says why;
+// not told, it logs in in clear text and says that it did.
+TEST_F(Pop3DovecotTest, StrippedStlsFailsALogInThatMustBeSecure)
+{
+    s_pop->addMessage("alice", simpleMessage("Hi", "ann@example.org", "hello"));
+    nbtest::TcpRelay relay(s_pop->port());
+    ASSERT_TRUE(relay.listen());
+    relay.dropServerLine = [](const QByteArray& line) { return line.trimmed().toUpper() == "STLS"; };
+
+    client.setRequireTls(true);
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    EXPECT_EQ(client.resultCode(), nb::Pop3TlsFailed);
+    EXPECT_TRUE(client.lastError().contains("no longer offers a secure connection")) << client.lastError().toStdString();
+    EXPECT_FALSE(client.secured());
+    EXPECT_FALSE(relay.clientBytes().contains("alice")) << relay.clientBytes().toStdString();
+    EXPECT_EQ(client.messageCount(), 0);
+
+    client.setRequireTls(false);
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_FALSE(client.secured());
+    EXPECT_TRUE(relay.clientBytes().contains("alice-pw"));
+    client.quit();
+
+    // Through the same relay without the strike: TLS, so the secret stays one.
+    relay.dropServerLine = nullptr;
+    relay.reset();
+    client.setRequireTls(true);
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_TRUE(client.secured());
+    EXPECT_EQ(client.messageCount(), 1);
+    EXPECT_FALSE(relay.clientBytes().contains("alice-pw"));
+    client.quit();
+}
+
 TEST_F(Pop3DovecotTest, WrongPasswordFailsAndTheReasonHoldsNoPassword)
 {
     logIn(s_pop->hostAndPort(), "alice", "not-the-password");

@@ -30,6 +30,7 @@ public:
     QHash<QString, QList<Message>> boxes;
     QStringList calls;
     std::function<void()> duringLogIn;
+    bool tls = true; // every log-in runs over TLS
 
     void setHostName(const QString& h) override { host = h; }
     QString hostName() const override { return host; }
@@ -48,6 +49,8 @@ public:
         code = passwords.value(user) == password && passwords.contains(user) ? 0 : nb::Pop3AuthFailed;
         current = -1;
     }
+    void setRequireTls(bool) override {}
+    bool secured() const override { return tls; }
     int32_t resultCode() const override { return code; }
     QString lastError() const override { return {}; }
     int32_t messageCount() override { return int32_t(boxes.value(user).size()); }

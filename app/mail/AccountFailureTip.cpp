@@ -1,6 +1,7 @@
 #include "app/mail/AccountFailureTip.h"
 
 #include "app/settings/Account.h"
+#include "platform/pop3/OneLineText.h"
 #include "platform/pop3/Pop3Result.h"
 
 namespace {
@@ -60,7 +61,7 @@ QString AccountFailureTip::offline()
 
 QString AccountFailureTip::compose(const Account& account, const QString& reason)
 {
-    QString name = account.Description.simplified();
+    QString name = nb::OneLineText::clean(account.Description).simplified();
     if (name.isEmpty())
         name = account.Username + QLatin1Char('@') + account.Server;
     // A name that holds the password (typed into the wrong box) is not shown.

@@ -39,7 +39,8 @@ public:
     // The sender as listed: the display name in double quotes, read as a
     // quoted-string (a backslash takes the next character as it is; quotes
     // inside a comment do not count), everything after an unclosed quote,
-    // else the whole value.
+    // else the whole value. A name that is itself an address other than the
+    // one in angle brackets after it is followed by that one.
     static QString SenderName(const QString& value);
     // The ID a POP3 message is known by: the server's ID for it is unique
     // only within its mailbox (two new mailboxes both start at the same

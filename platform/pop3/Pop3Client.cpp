@@ -3,6 +3,7 @@
 #include "platform/pop3/EncodedWords.h"
 #include "platform/pop3/MailDate.h"
 #include "platform/pop3/MimeMessageReader.h"
+#include "platform/pop3/OneLineText.h"
 #include "platform/pop3/ReplyLimits.h"
 #include "platform/pop3/ServerAddress.h"
 
@@ -1038,7 +1039,7 @@ QString Pop3Client::fetchedValue(QByteArray Fetched::*field)
     if (n == 0 || ensureFetched(n) != Pop3Ok)
         return {};
     setResult(Pop3Ok);
-    return shownHeader(EncodedWords::decode(m_fetched.*field));
+    return shownHeader(OneLineText::clean(EncodedWords::decode(m_fetched.*field)));
 }
 
 QString Pop3Client::sender() { return fetchedValue(&Fetched::from); }
@@ -1053,7 +1054,7 @@ QString Pop3Client::date()
     if (n == 0 || ensureFetched(n) != Pop3Ok)
         return {};
     setResult(Pop3Ok);
-    return shownHeader(MailDate::display(m_fetched.date));
+    return shownHeader(OneLineText::clean(MailDate::display(m_fetched.date)));
 }
 
 QString Pop3Client::body()

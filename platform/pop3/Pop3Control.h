@@ -98,7 +98,9 @@ public:
     // The server's unique ID (UIDL) of the message, the same at every check;
     // without UIDL its Message-ID header; empty when neither exists.
     virtual QString messageId() = 0;
-    // The From value, decoded, e.g. "\"Ann Smith\" <ann@example.org>".
+    // The From value, decoded, e.g. "\"Ann Smith\" <ann@example.org>". It and
+    // the subject and date are one line, without controls or invisible
+    // format characters (see OneLineText).
     virtual QString sender() = 0;
     virtual QString subject() = 0;
     // The Date header in the user's local time, or the raw header when it

@@ -219,12 +219,60 @@ HostileMessageCase longLine(const char* name, const char* place, qsizetype lengt
             "Long attachment", "The text after it."};
 }
 
+QByteArray utf8Word(const QString& text)
+{
+    return "=?utf-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+// A message whose From, Subject and Date are given as they are sent.
+QByteArray fields(const QByteArray& from, const QByteArray& subject,
+                  const QByteArray& date = "Tue, 15 Dec 2026 10:30:00 +0000")
+{
+    return "From: " + from + "\r\nTo: bob@example.org\r\nSubject: " + subject + "\r\nDate: " + date
+           + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe text after it.\r\n";
+}
+
 } // namespace
+
+bool hasHiddenCharacters(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const QChar::Category cat = QChar::category(c);
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || c == 0x2028 || c == 0x2029)
+            return true;
+    }
+    return false;
+}
 
 QList<HostileMessageCase> hostileMessageCases()
 {
     constexpr qsizetype kb = 1024;
+    const QString rlo = QStringLiteral("Support \u202Egnp.lapyap@ecivres\u202C");
     return {
+        // Characters that change what is seen or heard.
+        {"right_to_left_override_in_from", fields(utf8Word(rlo) + " <x@evil.test>", "Invoice"), "Invoice",
+         "The text after it.", "Support gnp.lapyap@ecivres <x@evil.test>"},
+        {"zero_width_isolates_and_bom_in_subject",
+         fields("ann@example.org", utf8Word(QStringLiteral("\uFEFFPay\u200BPal \u2066inv\u2069oice\u200D\u2060"))),
+         "PayPal invoice", "The text after it.", "ann@example.org"},
+        {"escape_bell_and_delete_in_subject_and_from",
+         fields(utf8Word(QStringLiteral("\x1B]0;Ann\x07\x7F")) + " <ann@example.org>",
+                "=?utf-8?Q?Alert=1B[31m_red=07=7F_end=C2=9B?="),
+         "Alert[31m red end", "The text after it.", "]0;Ann <ann@example.org>"},
+        {"line_breaks_in_encoded_subject_and_from",
+         fields("=?utf-8?Q?Ann=0D=0AX-Evil:_1?= <ann@example.org>", "=?utf-8?Q?first=0D=0A=0D=0ABcc:_x@y?="),
+         "first Bcc: x@y", "The text after it.", "Ann X-Evil: 1 <ann@example.org>"},
+        {"escape_in_date", fields("ann@example.org", "Dated", "\x1B[2J15 Dec 2026 \x1B[0m"), "Dated",
+         "The text after it.", "ann@example.org"},
+        {"display_name_that_is_another_address",
+         fields("\"security@yourbank.example\" <attacker@evil.test>", "Verify your account"),
+         "Verify your account", "The text after it.", "security@yourbank.example <attacker@evil.test>"},
+        // One line too long to keep.
         longLine("header_line_70_kb", "header", 70 * kb),
         longLine("header_line_1_mb", "header", 1024 * kb),
         longLine("text_line_100_kb", "text", 100 * kb),

@@ -59,7 +59,12 @@ struct HostileMessageCase
     QByteArray message;    // CRLF line ends
     QString subjectStart;  // what the listed subject starts with
     QString bodyHas;       // a piece of the listed text
+    QString fromShown = {}; // the From column of the new-messages list, when set
 };
+
+// Whether text holds a control or an invisible format character (a bidi
+// override, a zero-width space, ...) or a line break.
+bool hasHiddenCharacters(const QString& text);
 
 QList<HostileMessageCase> hostileMessageCases();
 inline void PrintTo(const HostileMessageCase& c, std::ostream* os) { *os << c.name; }

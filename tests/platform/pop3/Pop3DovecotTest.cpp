@@ -506,6 +506,8 @@ TEST_P(Pop3HostileMessage, IsListedAndSoAreTheOthers)
         EXPECT_TRUE(v[1].subject.startsWith(c.subjectStart)) << v[1].subject.left(60).toStdString();
         EXPECT_TRUE(v[1].body.contains(c.bodyHas)) << v[1].body.left(60).toStdString();
         EXPECT_EQ(v[1].size, c.message.size());
+        for (const QString& field : {v[1].sender, v[1].subject, v[1].date})
+            EXPECT_FALSE(nbtest::hasHiddenCharacters(field)) << field.left(60).toStdString();
         EXPECT_EQ(v[2].subject, "after");
         EXPECT_EQ(v[2].body, "Ordinary.");
     }

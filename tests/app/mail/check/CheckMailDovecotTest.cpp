@@ -648,8 +648,15 @@ TEST_P(HostileMessage, TheAccountsMailIsStillListed)
     EXPECT_EQ(subjects, (QStringList{"before", c.subjectStart, "after", "other account"}));
     EXPECT_EQ(state().TrayState, 3);
     ASSERT_EQ(state().NewMessages.Count(), 4);
-    EXPECT_TRUE(state().NewMessages(2).Body.contains(c.bodyHas));
-    EXPECT_EQ(state().NewMessages(2).Size, QString::number(c.message.size()));
+    const NewMessage& listed = state().NewMessages(2);
+    EXPECT_TRUE(listed.Body.contains(c.bodyHas));
+    EXPECT_EQ(listed.Size, QString::number(c.message.size()));
+    if (!c.fromShown.isEmpty()) {
+        EXPECT_EQ(listed.From, c.fromShown);
+    }
+    // What the list shows and the character speaks.
+    for (const QString& field : {listed.From, listed.Subject, listed.Date})
+        EXPECT_FALSE(nbtest::hasHiddenCharacters(field)) << field.left(60).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileMessage, testing::ValuesIn(nbtest::hostileMessageCases()),

@@ -13,7 +13,7 @@ struct Account {
     // The server, as Server wrote it, that this account has logged in to over
     // TLS (stored). While it is Server the account never logs in in clear
     // text again; a changed server starts without it.
-    QString SecureServer;
+    QString SecureServer = {};
     // Its last log-in in this run sent the password unencrypted (not stored).
     bool SentInClear = false;
 

@@ -90,9 +90,17 @@ QList<HostilePop3Case> hostilePop3Cases()
              s.messages.first() = "Subject: long\r\n\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n";
          },
          nb::Pop3Ok, ""},
+        // Passed over, not kept, yet a line without end still ends: at the
+        // size the listing gave, not at the time-out.
         {"endless_line_in_message",
          [](ScriptedPop3Server& s) {
-             on(s, "RETR", Reply{.bytes = "+OK\r\nSubject: a\r\n\r\n", .endless = QByteArray(64 * 1024, 'x')});
+             s.hook = [](const QByteArray& l) -> std::optional<Reply> {
+                 if (l.startsWith("RETR") || l.startsWith("TOP"))
+                     return Reply{.bytes = "+OK\r\nSubject: a\r\n\r\n", .endless = QByteArray(64 * 1024, 'x')};
+                 if (l == "LIST")
+                     return Reply{"+OK\r\n1 4000000\r\n2 4000000\r\n.\r\n"};
+                 return std::nullopt;
+             };
          },
          nb::Pop3ProtocolError, "longer than"},
         {"ten_megabyte_greeting",

@@ -78,7 +78,7 @@ AccountDialog::AccountDialog(QWidget& owner, ProgramState& state, QComboBox& acc
     clearTextLabel->setWordWrap(true);
     clearTextLabel->setToolTip(QStringLiteral("The last check logged in to this server without TLS: the password "
                                               "went over the network unencrypted."));
-    nb::placeTwips(clearTextLabel, 180, 2160, 1320, 345);
+    nb::placeTwips(clearTextLabel, 180, 1800, 1320, 705);
     clearTextLabel->hide();
 
     okButton = new QPushButton(QStringLiteral("&Ok"), fra);

@@ -144,17 +144,26 @@ QString folded(const QString& text)
 }
 
 // A header value as listed: a line's worth, not the 256 KiB a header may
-// hold, so that what is kept per listed message stays small.
-QString shownHeader(QString value)
+// hold, so that what is kept per listed message stays small. With keepEnd the
+// cut is in the middle: a sender's address comes last, and a display name
+// padded past what is kept must not push it out of sight.
+QString shownHeader(const QString& value, bool keepEnd = false)
 {
     constexpr qsizetype longest = 2000;
     if (value.size() <= longest)
         return value;
-    qsizetype keep = longest;
+    qsizetype keep = keepEnd ? longest / 2 : longest;
     if (value.at(keep - 1).isHighSurrogate())
         --keep;
-    value.truncate(keep);
-    return value + QChar(0x2026);
+    qsizetype tail = keepEnd ? longest - keep : 0;
+    if (tail > 0 && value.at(value.size() - tail).isLowSurrogate())
+        --tail;
+    QString shown;
+    shown.reserve(keep + 1 + tail);
+    shown.append(QStringView(value).first(keep));
+    shown.append(QChar(0x2026));
+    shown.append(QStringView(value).last(tail));
+    return shown;
 }
 
 // Control characters of a server's text (a greeting of noise) as '?'.
@@ -1030,7 +1039,7 @@ QString Pop3Client::messageId()
     return id;
 }
 
-QString Pop3Client::fetchedValue(QByteArray Fetched::*field)
+QString Pop3Client::fetchedValue(QByteArray Fetched::*field, bool keepEnd)
 {
     BusyGuard guard(*this);
     if (guard.refused())
@@ -1039,10 +1048,10 @@ QString Pop3Client::fetchedValue(QByteArray Fetched::*field)
     if (n == 0 || ensureFetched(n) != Pop3Ok)
         return {};
     setResult(Pop3Ok);
-    return shownHeader(OneLineText::clean(EncodedWords::decode(m_fetched.*field)));
+    return shownHeader(OneLineText::clean(EncodedWords::decode(m_fetched.*field)), keepEnd);
 }
 
-QString Pop3Client::sender() { return fetchedValue(&Fetched::from); }
+QString Pop3Client::sender() { return fetchedValue(&Fetched::from, true); }
 QString Pop3Client::subject() { return fetchedValue(&Fetched::subject); }
 
 QString Pop3Client::date()

@@ -149,7 +149,7 @@ private:
     bool hasCapability(QByteArrayView name) const;
     // The number whose values the getters give, or 0 with the result set.
     int parsedNumber();
-    QString fetchedValue(QByteArray Fetched::*field);
+    QString fetchedValue(QByteArray Fetched::*field, bool keepEnd = false);
 
     QString m_host;
     int32_t m_port = 110;

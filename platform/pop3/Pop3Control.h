@@ -108,7 +108,8 @@ public:
     virtual QString date() = 0;
     // The first text/plain part, or the text of the first text/html part;
     // its first 32 Ki characters, marked as cut when there was more. The
-    // header values above are cut (with "…") past 2,000 characters.
+    // header values above are cut (with "…") past 2,000 characters; the
+    // sender's in the middle, so that its address stays.
     virtual QString body() = 0;
     // Octets of the message.
     virtual int64_t size() = 0;

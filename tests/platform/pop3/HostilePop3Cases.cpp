@@ -280,6 +280,9 @@ QList<HostileMessageCase> hostileMessageCases()
         {"display_name_that_is_another_address",
          fields("\"security@yourbank.example\" <attacker@evil.test>", "Verify your account"),
          "Verify your account", "The text after it.", "security@yourbank.example <attacker@evil.test>"},
+        {"display_name_padded_past_what_is_kept",
+         fields("\"security@yourbank.example " + QByteArray(3000, 'x') + "\" <attacker@evil.test>", "Verify"),
+         "Verify", "The text after it.", {}, "x <attacker@evil.test>"},
         // One line too long to keep.
         longLine("header_line_70_kb", "header", 70 * kb),
         longLine("header_line_1_mb", "header", 1024 * kb),

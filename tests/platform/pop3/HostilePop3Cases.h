@@ -60,6 +60,7 @@ struct HostileMessageCase
     QString subjectStart;  // what the listed subject starts with
     QString bodyHas;       // a piece of the listed text
     QString fromShown = {}; // the From column of the new-messages list, when set
+    QString fromEnd = {};   // what the From column ends with, when set
 };
 
 // Whether text holds a control or an invisible format character (a bidi

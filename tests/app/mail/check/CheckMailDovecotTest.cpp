@@ -654,6 +654,9 @@ TEST_P(HostileMessage, TheAccountsMailIsStillListed)
     if (!c.fromShown.isEmpty()) {
         EXPECT_EQ(listed.From, c.fromShown);
     }
+    if (!c.fromEnd.isEmpty()) {
+        EXPECT_TRUE(listed.From.endsWith(c.fromEnd)) << listed.From.right(60).toStdString();
+    }
     // What the list shows and the character speaks.
     for (const QString& field : {listed.From, listed.Subject, listed.Date})
         EXPECT_FALSE(nbtest::hasHiddenCharacters(field)) << field.left(60).toStdString();

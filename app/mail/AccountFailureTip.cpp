@@ -1,6 +1,7 @@
 #include "app/mail/AccountFailureTip.h"
 
 #include "app/settings/Account.h"
+#include "platform/pop3/OneLineText.h"
 #include "platform/pop3/Pop3Result.h"
 
 namespace {
@@ -11,6 +12,10 @@ QString loginReason(int32_t code, const QString& error)
     case nb::Pop3AuthFailed:
         return QStringLiteral("wrong user name or password");
     case nb::Pop3TlsFailed:
+        // An account that has had TLS met a server without it (perhaps a
+        // man in the middle that struck STLS out).
+        if (error.contains(QLatin1String("no longer offers a secure connection"), Qt::CaseInsensitive))
+            return QStringLiteral("server no longer offers a secure connection");
         // A certificate error names the certificate; otherwise the handshake
         // failed or the server would not secure the session.
         return error.contains(QLatin1String("certificate"), Qt::CaseInsensitive)
@@ -44,6 +49,11 @@ QString AccountFailureTip::forLockedPassword(const Account& account)
     return compose(account, QStringLiteral("password locked, no key opens it"));
 }
 
+QString AccountFailureTip::forClearText(const Account& account)
+{
+    return compose(account, QStringLiteral("password sent unencrypted"));
+}
+
 QString AccountFailureTip::offline()
 {
     return QStringLiteral("Offline: mail not checked");
@@ -51,7 +61,7 @@ QString AccountFailureTip::offline()
 
 QString AccountFailureTip::compose(const Account& account, const QString& reason)
 {
-    QString name = account.Description.simplified();
+    QString name = nb::OneLineText::clean(account.Description).simplified();
     if (name.isEmpty())
         name = account.Username + QLatin1Char('@') + account.Server;
     // A name that holds the password (typed into the wrong box) is not shown.

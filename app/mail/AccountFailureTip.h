@@ -17,6 +17,8 @@ public:
     static QString forLogIn(const Account& account, int32_t code, const QString& error);
     // The stored password could not be opened: no key of the user opens it.
     static QString forLockedPassword(const Account& account);
+    // The account logged in without TLS: the password went unencrypted.
+    static QString forClearText(const Account& account);
     // The check found the computer offline and polled nothing.
     static QString offline();
 

@@ -4,6 +4,7 @@
 #include "app/program/ProgramState.h"
 #include "platform/mapi/MapiMessages.h"
 #include "platform/mapi/MapiSession.h"
+#include "platform/pop3/OneLineText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,9 +29,9 @@ void LocalStoreCheck::CheckMAPI(ProgramState& state, nb::MapiSession& session, n
             break;
         NewMessage m;
         m.Server = QStringLiteral("MAPI Mail");
-        m.From = messages.MsgOrigDisplayName();
-        m.Subject = messages.MsgSubject();
-        m.Date = messages.MsgDateReceived();
+        m.From = nb::OneLineText::clean(messages.MsgOrigDisplayName());
+        m.Subject = nb::OneLineText::clean(messages.MsgSubject());
+        m.Date = nb::OneLineText::clean(messages.MsgDateReceived());
         m.Body = messages.MsgNoteText();
         m.Size = QStringLiteral("<unknown>");
         m.AttachmentCount = QString::number(messages.AttachmentCount());

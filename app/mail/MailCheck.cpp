@@ -37,12 +37,35 @@ MailCheck::MailCheck(ProgramState& state, ProgramWindows& forms, nb::InternetCon
 {
 }
 
+namespace {
+// A display name that is itself an address other than the real one ("you@
+// bank" <someone@else>) would show the sender as someone they are not: the
+// real address, in angle brackets after the name, is shown with it.
+QString withRealAddress(const QString& name, QStringView afterName)
+{
+    if (!name.contains(QLatin1Char('@')))
+        return name;
+    const qsizetype open = afterName.indexOf(QLatin1Char('<'));
+    const qsizetype close = open < 0 ? -1 : afterName.indexOf(QLatin1Char('>'), open);
+    if (close < 0)
+        return name;
+    const QString address = afterName.sliced(open + 1, close - open - 1).trimmed().toString();
+    QString bare = name.trimmed();
+    if (bare.startsWith(QLatin1Char('<')) && bare.endsWith(QLatin1Char('>')))
+        bare = bare.mid(1, bare.size() - 2);
+    if (address.isEmpty() || bare.compare(address, Qt::CaseInsensitive) == 0)
+        return name;
+    return name + QStringLiteral(" <") + address + QLatin1Char('>');
+}
+} // namespace
+
 QString MailCheck::SenderName(const QString& value)
 {
     // The first quoted-string outside comments, its quoted-pairs undone: a
     // quote after a backslash, or inside a comment, delimits nothing.
     QString name;
     bool named = false;
+    qsizetype nameEnd = value.size(); // just after the name's closing quote
     bool quotedPair = false;
     int commentDepth = 0;
     bool inQuotes = false;
@@ -57,6 +80,8 @@ QString MailCheck::SenderName(const QString& value)
         } else if (inQuotes) {
             if (ch == QLatin1Char('"')) {
                 inQuotes = false;
+                if (!named)
+                    nameEnd = i + 1;
                 named = true;
             } else if (!named) {
                 name.append(ch);
@@ -77,10 +102,13 @@ QString MailCheck::SenderName(const QString& value)
     // whole value.
     if (!quotedPair) {
         const QStringList pieces = value.split(QLatin1Char('"'));
-        return pieces.size() >= 2 ? pieces.at(1) : value;
+        if (pieces.size() < 2)
+            return value;
+        const qsizetype close = pieces.size() >= 3 ? pieces.at(0).size() + pieces.at(1).size() + 2 : value.size();
+        return withRealAddress(pieces.at(1), QStringView(value).sliced(close));
     }
     // An unclosed quoted-string runs to the end, as with the simple rule.
-    return named || inQuotes ? name : value;
+    return named || inQuotes ? withRealAddress(name, QStringView(value).sliced(nameEnd)) : value;
 }
 
 QString MailCheck::MessageKey(const Account& account, const QString& messageId)
@@ -109,6 +137,7 @@ void MailCheck::CheckMail()
     if (m_state.Accounts.isEmpty() && !extra)
         return;
     m_running = true;
+    m_clearTextTip.clear();
     // Either form may go while the check waits inside the POP3 control (an
     // exit finished there).
     QPointer<TrayWindow> tray = m_forms.Tray();
@@ -193,14 +222,20 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const Account& account)
     pop3.setHostName(account.Server);
     pop3.setUserName(account.Username);
     pop3.setPassword(*password);
+    // Once it had TLS, the account never sends its password in clear text.
+    pop3.setRequireTls(account.mustBeSecure());
     pop3.logIn();
     if (pop3.resultCode() != 0) {
         m_state.TrayState = 4;
         m_state.TrayFailure = AccountFailureTip::forLogIn(account, pop3.resultCode(), pop3.lastError());
         return;
     }
+    const bool secured = pop3.secured();
+    rememberLogIn(account, secured);
+    if (!secured)
+        m_clearTextTip = AccountFailureTip::forClearText(account);
     m_state.TrayState = 3;
-    m_state.TrayFailure.clear();
+    m_state.TrayFailure = m_clearTextTip;
     // Newest first: new mail has the highest numbers, so when more is new
     // than the list has room for, the newest messages are the ones listed.
     const int32_t room = INT16_MAX - m_state.NewMessages.Count();
@@ -258,6 +293,25 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const Account& account)
         m_state.NewMailPending = true;
     }
     pop3.quit();
+}
+
+void MailCheck::rememberLogIn(const Account& account, bool secured)
+{
+    // The list may have changed while the control waited: the account is
+    // found by what it is, and one removed meanwhile is left so.
+    bool pinned = false;
+    for (Account& a : m_state.Accounts) {
+        if (a.Description != account.Description || a.Server != account.Server || a.Username != account.Username)
+            continue;
+        a.SentInClear = !secured;
+        if (secured && !a.mustBeSecure()) {
+            a.SecureServer = a.Server;
+            pinned = true;
+        }
+    }
+    // Not saved, the pin still holds for this run; the next save keeps it.
+    if (pinned)
+        ProgramSettings::SaveAccounts(m_state);
 }
 
 bool MailCheck::characterUsable() const

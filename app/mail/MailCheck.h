@@ -39,7 +39,8 @@ public:
     // The sender as listed: the display name in double quotes, read as a
     // quoted-string (a backslash takes the next character as it is; quotes
     // inside a comment do not count), everything after an unclosed quote,
-    // else the whole value.
+    // else the whole value. A name that is itself an address other than the
+    // one in angle brackets after it is followed by that one.
     static QString SenderName(const QString& value);
     // The ID a POP3 message is known by: the server's ID for it is unique
     // only within its mailbox (two new mailboxes both start at the same
@@ -48,6 +49,9 @@ public:
 
 private:
     void pollAccount(nb::Pop3Control& pop3, const Account& account);
+    // Keeps how the account logged in with it in the list: over TLS pins it
+    // (and is saved), in clear text is shown.
+    void rememberLogIn(const Account& account, bool secured);
     void announce();
     bool characterUsable() const;
 
@@ -57,4 +61,6 @@ private:
     ProgramCharacter& m_character;
     NewMailAnnouncement& m_announcement;
     bool m_running = false;
+    // The tip of an account of this check that logged in in clear text.
+    QString m_clearTextTip;
 };

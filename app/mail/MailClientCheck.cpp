@@ -4,6 +4,7 @@
 #include "app/program/ProgramState.h"
 #include "platform/outlook/OutlookApplication.h"
 #include "platform/outlook/SafeMailItem.h"
+#include "platform/pop3/OneLineText.h"
 #include "runtime/forms/DoEvents.h"
 
 #include <QLocale>
@@ -37,8 +38,8 @@ void MailClientCheck::CheckOutlook(ProgramState& state, const QString& profile)
                 if (!known && state.NewMessages.Count() < INT16_MAX) {
                     NewMessage m;
                     m.Server = QStringLiteral("Outlook Mail");
-                    m.From = safe.SenderName();
-                    m.Subject = item->Subject();
+                    m.From = nb::OneLineText::clean(safe.SenderName());
+                    m.Subject = nb::OneLineText::clean(item->Subject());
                     m.Date = QLocale().toString(item->CreationTime(), QLocale::ShortFormat);
                     m.Body = safe.Body();
                     m.Size = QStringLiteral("unknown");

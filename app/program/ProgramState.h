@@ -44,7 +44,8 @@ public:
     bool NtTimeQueryFailed = false; // the last NT time query failed
     QByteArray TimeReplyBuffer;   // bytes from the time server for the current request
     // With TrayState 4: which account failed and why, as the tray tip says it
-    // (at most 63 characters, never the password); empty otherwise.
+    // (at most 63 characters, never the password); with 3: an account that
+    // logged in without TLS; empty otherwise.
     QString TrayFailure;
 
     // --- options copied from the settings ----------------------------------

@@ -67,16 +67,24 @@ AccountRecord::Parsed AccountRecord::parse(const QString& value)
     p.account.Username = field(2);
     p.account.Password = f[3];
     p.account.Include = *include;
+    if (f.size() >= 7)
+        p.account.SecureServer = field(6);
     return p;
 }
 
 QString AccountRecord::join(const Account& a, const QString& passwordField)
 {
-    const bool escape = needsEscape(a.Description) || needsEscape(a.Server) || needsEscape(a.Username);
+    const bool escape = needsEscape(a.Description) || needsEscape(a.Server) || needsEscape(a.Username) ||
+                        needsEscape(a.SecureServer);
     auto field = [&](const QString& s) { return escape ? escaped(s) : s; };
     QStringList f{field(a.Description), field(a.Server), field(a.Username), passwordField,
                   QString::number(a.Include)};
     if (escape)
         f.append(kEscapedMarker);
+    if (!a.SecureServer.isEmpty()) {
+        if (!escape)
+            f.append(QString());
+        f.append(field(a.SecureServer));
+    }
     return f.join(kSeparator);
 }

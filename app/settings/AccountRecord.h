@@ -7,6 +7,8 @@
 // %25 and the record then ends in a sixth field "%", which tells this reader
 // to decode them; records without that field are read exactly as written, so
 // every older store reads as before, and older readers ignore the sixth field.
+// A seventh field, after the marker or an empty sixth one, holds the server
+// the account has logged in to over TLS (absent: none yet).
 class AccountRecord {
 public:
     enum class Kind {

@@ -145,8 +145,9 @@ void TrayWindow::showState(int picture, const QString& tooltip)
 void TrayWindow::NormalTrayIcon()
 {
     const int16_t s = m_state.TrayState;
-    // A failure says what failed; "online" would tell the user all is well.
-    if (s == PicOffline && !m_state.TrayFailure.isEmpty())
+    // A failure says what failed, and a password sent unencrypted is told;
+    // "online" would tell the user all is well.
+    if ((s == PicOffline || s == PicOnline) && !m_state.TrayFailure.isEmpty())
         showState(s, m_state.TrayFailure);
     else
         showState(s, (s == PicOnline || s == PicOffline) ? TrayOnline : TrayIdle);

@@ -72,6 +72,15 @@ AccountDialog::AccountDialog(QWidget& owner, ProgramState& state, QComboBox& acc
     includeBox->setObjectName(QStringLiteral("includeBox"));
     nb::placeTwips(includeBox, 1560, 1800, 2640, 255);
 
+    // Shown for an account whose last log-in had no TLS.
+    clearTextLabel = new QLabel(QStringLiteral("Password sent unencrypted"), fra);
+    clearTextLabel->setObjectName(QStringLiteral("lblClearText"));
+    clearTextLabel->setWordWrap(true);
+    clearTextLabel->setToolTip(QStringLiteral("The last check logged in to this server without TLS: the password "
+                                              "went over the network unencrypted."));
+    nb::placeTwips(clearTextLabel, 180, 1800, 1320, 705);
+    clearTextLabel->hide();
+
     okButton = new QPushButton(QStringLiteral("&Ok"), fra);
     okButton->setObjectName(QStringLiteral("okButton"));
     nb::placeTwips(okButton, 1560, 2160, 1200, 345);

@@ -6,6 +6,7 @@
 
 class ProgramState;
 class QComboBox;
+class QLabel;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -26,6 +27,7 @@ public:
     QLineEdit* userNameEdit = nullptr;
     QLineEdit* passwordEdit = nullptr;
     QCheckBox* includeBox = nullptr;
+    QLabel* clearTextLabel = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* cancelButton = nullptr;
 

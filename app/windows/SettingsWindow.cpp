@@ -918,6 +918,7 @@ void SettingsWindow::onChangeButtonClicked()
     dlg.userNameEdit->setText(a.Username);
     dlg.passwordEdit->setText(a.Password);
     dlg.includeBox->setChecked(a.Include != 0);
+    dlg.clearTextLabel->setVisible(a.SentInClear);
     dlg.exec();
 }
 

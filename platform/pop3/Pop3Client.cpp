@@ -3,6 +3,7 @@
 #include "platform/pop3/EncodedWords.h"
 #include "platform/pop3/MailDate.h"
 #include "platform/pop3/MimeMessageReader.h"
+#include "platform/pop3/OneLineText.h"
 #include "platform/pop3/ReplyLimits.h"
 #include "platform/pop3/ServerAddress.h"
 
@@ -46,8 +47,10 @@ struct Pop3Client::Download
 {
     MimeMessageReader reader;
     qint64 bodyLines = 0;
+    qint64 passedOver = 0; // octets of long lines the connection cut off
     bool inBody = false;
     bool ok = false;
+    qint64 octets() const { return reader.octets() + passedOver; }
     void add(QByteArrayView line)
     {
         if (inBody)
@@ -91,6 +94,8 @@ bool hasLineBreakOrNul(const QString& s)
     return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
 }
 } // namespace
+
+const QString Pop3Client::NoLongerSecure = QStringLiteral("The server no longer offers a secure connection");
 
 Pop3Client::Pop3Client()
 {
@@ -139,17 +144,26 @@ QString folded(const QString& text)
 }
 
 // A header value as listed: a line's worth, not the 256 KiB a header may
-// hold, so that what is kept per listed message stays small.
-QString shownHeader(QString value)
+// hold, so that what is kept per listed message stays small. With keepEnd the
+// cut is in the middle: a sender's address comes last, and a display name
+// padded past what is kept must not push it out of sight.
+QString shownHeader(const QString& value, bool keepEnd = false)
 {
     constexpr qsizetype longest = 2000;
     if (value.size() <= longest)
         return value;
-    qsizetype keep = longest;
+    qsizetype keep = keepEnd ? longest / 2 : longest;
     if (value.at(keep - 1).isHighSurrogate())
         --keep;
-    value.truncate(keep);
-    return value + QChar(0x2026);
+    qsizetype tail = keepEnd ? longest - keep : 0;
+    if (tail > 0 && value.at(value.size() - tail).isLowSurrogate())
+        --tail;
+    QString shown;
+    shown.reserve(keep + 1 + tail);
+    shown.append(QStringView(value).first(keep));
+    shown.append(QChar(0x2026));
+    shown.append(QStringView(value).last(tail));
+    return shown;
 }
 
 // Control characters of a server's text (a greeting of noise) as '?'.
@@ -324,6 +338,7 @@ void Pop3Client::logIn()
     if (guard.refused())
         return;
     resetSession();
+    m_secured = false;
 
     const ServerAddress address = ServerAddress::parse(m_host, static_cast<quint16>(m_port));
     if (!address.valid || m_port < 1 || m_port > 65535) {
@@ -361,6 +376,11 @@ void Pop3Client::logIn()
     }
     if ((r = readCapabilities()) != Pop3Ok)
         return;
+    if (m_requireTls && !m_conn.isEncrypted() && !hasCapability("STLS")) {
+        m_conn.close();
+        setResult(Pop3TlsFailed, NoLongerSecure + QStringLiteral(" (no STLS): the password was not sent"));
+        return;
+    }
     bool secured = false;
     if (!m_conn.isEncrypted() && hasCapability("STLS")) {
         QByteArray reply;
@@ -390,6 +410,7 @@ void Pop3Client::logIn()
             return;
         }
         m_loggedIn = true;
+        m_secured = m_conn.isEncrypted();
         setResult(Pop3Ok);
         return;
     }
@@ -401,6 +422,7 @@ void Pop3Client::logIn()
         return;
     }
     m_loggedIn = true;
+    m_secured = m_conn.isEncrypted();
     setResult(Pop3Ok);
 }
 
@@ -446,6 +468,8 @@ Pop3Result Pop3Client::sendBatch(const QList<Batched>& batch)
                 b.bound ? b.bound() : ReplyLimits::UnlistedMessage);
             if (r != Pop3Ok)
                 return lost(r);
+            if (b.onEnd)
+                b.onEnd(m_conn.passedOver());
         }
     }
     return Pop3Ok;
@@ -724,7 +748,7 @@ Pop3Client::Fetched Pop3Client::fetchedFrom(int n, const Download& d, bool parti
     f.date = d.reader.header("Date");
     f.messageIdHeader = d.reader.header("Message-ID");
     f.body = d.reader.bodyText();
-    f.octets = d.reader.octets();
+    f.octets = d.octets();
     f.partial = partial;
     return f;
 }
@@ -734,7 +758,7 @@ bool Pop3Client::topWasWhole(int n, const Download& d) const
     // Fewer lines than asked for: the body ended. A server that sends fewer
     // octets than it listed cut the message short all the same.
     const qint64 listed = listedSize(n);
-    return d.bodyLines < TopLines && (listed < 0 || d.reader.octets() >= listed);
+    return d.bodyLines < TopLines && (listed < 0 || d.octets() >= listed);
 }
 
 bool Pop3Client::topUsable() const
@@ -775,6 +799,7 @@ Pop3Result Pop3Client::fetchOne(int n)
         if (r == Pop3Ok) {
             Download d;
             r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
+            d.passedOver = m_conn.passedOver();
             if (r != Pop3Ok) {
                 lost(r);
                 setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
@@ -801,6 +826,7 @@ Pop3Result Pop3Client::fetchOne(int n)
         return r;
     Download d;
     r = m_conn.readMultiLine([&d](QByteArrayView l) { d.add(l); }, bound);
+    d.passedOver = m_conn.passedOver();
     if (r != Pop3Ok) {
         lost(r);
         setResult(r, QStringLiteral("Message %1 broke off: %2").arg(n).arg(m_conn.errorText()));
@@ -889,7 +915,8 @@ Pop3Result Pop3Client::fetchPlanned(qsizetype from)
                               }
                           },
                           [d](QByteArrayView l) { d->add(l); },
-                          [this, n] { return ReplyLimits::message(listedSize(n)); }});
+                          [this, n] { return ReplyLimits::message(listedSize(n)); },
+                          [d](qint64 passedOver) { d->passedOver = passedOver; }});
         }
         const Pop3Result r = sendBatch(batch);
         if (r != Pop3Ok)
@@ -1012,7 +1039,7 @@ QString Pop3Client::messageId()
     return id;
 }
 
-QString Pop3Client::fetchedValue(QByteArray Fetched::*field)
+QString Pop3Client::fetchedValue(QByteArray Fetched::*field, bool keepEnd)
 {
     BusyGuard guard(*this);
     if (guard.refused())
@@ -1021,10 +1048,10 @@ QString Pop3Client::fetchedValue(QByteArray Fetched::*field)
     if (n == 0 || ensureFetched(n) != Pop3Ok)
         return {};
     setResult(Pop3Ok);
-    return shownHeader(EncodedWords::decode(m_fetched.*field));
+    return shownHeader(OneLineText::clean(EncodedWords::decode(m_fetched.*field)), keepEnd);
 }
 
-QString Pop3Client::sender() { return fetchedValue(&Fetched::from); }
+QString Pop3Client::sender() { return fetchedValue(&Fetched::from, true); }
 QString Pop3Client::subject() { return fetchedValue(&Fetched::subject); }
 
 QString Pop3Client::date()
@@ -1036,7 +1063,7 @@ QString Pop3Client::date()
     if (n == 0 || ensureFetched(n) != Pop3Ok)
         return {};
     setResult(Pop3Ok);
-    return shownHeader(MailDate::display(m_fetched.date));
+    return shownHeader(OneLineText::clean(MailDate::display(m_fetched.date)));
 }
 
 QString Pop3Client::body()

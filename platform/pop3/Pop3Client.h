@@ -46,6 +46,8 @@ public:
     int16_t timeout() const override;
 
     void logIn() override;
+    void setRequireTls(bool required) override { m_requireTls = required; }
+    bool secured() const override { return m_secured; }
     int32_t resultCode() const override;
     QString lastError() const override;
 
@@ -66,6 +68,9 @@ public:
 
     // Whether the current session runs over TLS (for diagnostics and tests).
     bool isEncrypted() const;
+
+    // Why a log-in that must be secured fails on a server without STLS.
+    static const QString NoLongerSecure;
 
     // Messages up to this size are downloaded whole; larger ones headers first.
     static constexpr qint64 WholeBelow = 64 * 1024;
@@ -98,6 +103,8 @@ private:
         std::function<void(QByteArrayView)> onLine;
         // The most a multi-line answer may hold, asked when it comes.
         std::function<qint64()> bound;
+        // After a multi-line answer: the octets of cut lines passed over.
+        std::function<void(qint64)> onEnd = {};
     };
 
     void resetSession();
@@ -142,7 +149,7 @@ private:
     bool hasCapability(QByteArrayView name) const;
     // The number whose values the getters give, or 0 with the result set.
     int parsedNumber();
-    QString fetchedValue(QByteArray Fetched::*field);
+    QString fetchedValue(QByteArray Fetched::*field, bool keepEnd = false);
 
     QString m_host;
     int32_t m_port = 110;
@@ -152,6 +159,8 @@ private:
     QList<QSslCertificate> m_extraCas;
 
     Pop3Connection m_conn;
+    bool m_requireTls = false;
+    bool m_secured = false;
     bool m_loggedIn = false;
     bool m_busy = false;
     int32_t m_result = Pop3NotConnected;

@@ -55,6 +55,7 @@ void Pop3Connection::close()
     m_buffer.clear();
     m_pos = 0;
     m_scanned = 0;
+    m_skipping = false;
 }
 
 Pop3Result Pop3Connection::open(const QString& host, quint16 port, bool implicitTls)
@@ -194,18 +195,58 @@ bool Pop3Connection::lineTooLong() const
     return m_scanned > MaxLineLength + 1;
 }
 
+bool Pop3Connection::bodyOverLimit() const
+{
+    return m_cutLongLines && m_bodyOctets > m_bodyLimit;
+}
+
+void Pop3Connection::passOver(qsizetype bytes)
+{
+    m_pos += bytes;
+    m_passedOver += bytes;
+    m_bodyOctets += bytes;
+}
+
 bool Pop3Connection::bufferedLine(QByteArrayView& line)
 {
+    if (m_skipping) {
+        const qsizetype nl = m_buffer.indexOf('\n', m_pos);
+        if (nl < 0) {
+            // Nothing of it is kept: memory stays flat however long it is.
+            passOver(m_buffer.size() - m_pos);
+            return false;
+        }
+        passOver(nl + 1 - m_pos);
+        m_skipping = false;
+        m_scanned = 0;
+    }
     const qsizetype from = m_pos + m_scanned;
     const qsizetype nl = m_buffer.indexOf('\n', from);
     if (nl < 0) {
         m_scanned = m_buffer.size() - m_pos;
+        if (m_cutLongLines && lineTooLong()) {
+            line = QByteArrayView(m_buffer.constData() + m_pos, MaxLineLength);
+            m_pos += MaxLineLength;
+            m_scanned = 0;
+            m_skipping = true;
+            // The line end is counted with the rest, when it comes.
+            m_passedOver -= 2;
+            return true;
+        }
         return false;
     }
     qsizetype end = nl;
     if (end > m_pos && m_buffer.at(end - 1) == '\r')
         --end;
     if (end - m_pos > MaxLineLength) {
+        if (m_cutLongLines) {
+            line = QByteArrayView(m_buffer.constData() + m_pos, MaxLineLength);
+            m_passedOver += end - m_pos - MaxLineLength;
+            m_bodyOctets += end - m_pos - MaxLineLength;
+            m_pos = nl + 1;
+            m_scanned = 0;
+            return true;
+        }
         m_scanned = MaxLineLength + 2; // marks the line as too long
         return false;
     }
@@ -220,8 +261,9 @@ Pop3Result Pop3Connection::nextLine(QByteArrayView& line)
     if (!m_socket)
         return fail(Pop3NotConnected, QStringLiteral("Not connected"));
     bool got = bufferedLine(line);
-    if (!got && !lineTooLong()) {
-        const Pop3Result r = waitUntil([&] { return (got = bufferedLine(line)) || lineTooLong(); });
+    const auto stuck = [this] { return bodyOverLimit() || (!m_cutLongLines && lineTooLong()); };
+    if (!got && !stuck()) {
+        const Pop3Result r = waitUntil([&] { return (got = bufferedLine(line)) || stuck(); });
         if (r != Pop3Ok) {
             const QString why = r != Pop3Timeout ? QStringLiteral("The server closed the connection")
                                 : m_pastDeadline ? QStringLiteral("The server's answer did not end within the time-out")
@@ -229,6 +271,11 @@ Pop3Result Pop3Connection::nextLine(QByteArrayView& line)
             close();
             return fail(r, why);
         }
+    }
+    if (!got && bodyOverLimit()) {
+        close();
+        return fail(Pop3ProtocolError,
+                    QStringLiteral("The server's answer is longer than the %1 bytes it may have").arg(m_bodyLimit));
     }
     if (!got) {
         close();
@@ -248,22 +295,34 @@ Pop3Result Pop3Connection::readLine(QByteArray& line)
 
 Pop3Result Pop3Connection::readMultiLine(const std::function<void(QByteArrayView)>& sink, qint64 maxOctets)
 {
-    qint64 octets = 0;
+    m_cutLongLines = true;
+    m_skipping = false;
+    m_passedOver = 0;
+    m_bodyOctets = 0;
+    m_bodyLimit = maxOctets;
+    const Pop3Result r = readBody(sink);
+    m_cutLongLines = false;
+    m_skipping = false;
+    return r;
+}
+
+Pop3Result Pop3Connection::readBody(const std::function<void(QByteArrayView)>& sink)
+{
     for (;;) {
         QByteArrayView line;
         const Pop3Result r = nextLine(line);
         if (r != Pop3Ok)
             return r;
         if (!line.isEmpty() && line.front() == '.') {
-            if (line.size() == 1)
+            if (line.size() == 1 && !m_skipping)
                 return Pop3Ok;
             line = line.sliced(1);
         }
-        octets += line.size() + 2;
-        if (octets > maxOctets) {
+        m_bodyOctets += line.size() + (m_skipping ? 0 : 2);
+        if (bodyOverLimit()) {
             close();
             return fail(Pop3ProtocolError,
-                        QStringLiteral("The server's answer is longer than the %1 bytes it may have").arg(maxOctets));
+                        QStringLiteral("The server's answer is longer than the %1 bytes it may have").arg(m_bodyLimit));
         }
         sink(line);
     }

@@ -23,7 +23,8 @@ namespace nb {
 class Pop3Connection
 {
 public:
-    // A line longer than this (without its line end) fails the read.
+    // A status line longer than this (without its line end) fails the read;
+    // a longer line of a multi-line body is cut to it, the rest passed over.
     static constexpr qsizetype MaxLineLength = 64 * 1024;
 
     Pop3Connection();
@@ -57,8 +58,11 @@ public:
     // dot-unstuffed and without its line end to sink. The view is valid only
     // during the call. A body of more than maxOctets (each line counted with
     // CRLF, without dot-stuffing, as LIST counts a message) fails the read.
+    // A line longer than MaxLineLength reaches sink cut to that length.
     Pop3Result readMultiLine(const std::function<void(QByteArrayView)>& sink,
                              qint64 maxOctets = ReplyLimits::UnlistedMessage);
+    // Octets of the last multi-line body that were passed over in cut lines.
+    qint64 passedOver() const { return m_passedOver; }
 
     // Why the last failing call failed.
     QString errorText() const { return m_error; }
@@ -74,11 +78,21 @@ private:
     Pop3Result nextLine(QByteArrayView& line);
     bool bufferedLine(QByteArrayView& line);
     bool lineTooLong() const;
+    bool bodyOverLimit() const;
+    void passOver(qsizetype bytes);
+    Pop3Result readBody(const std::function<void(QByteArrayView)>& sink);
 
     std::unique_ptr<QSslSocket> m_socket;
     QByteArray m_buffer;
     qsizetype m_pos = 0;     // start of unread data in m_buffer
     qsizetype m_scanned = 0; // bytes after m_pos already searched for '\n'
+    // In a multi-line body: long lines are cut, and what the body may hold
+    // bounds the bytes passed over as well as those kept.
+    bool m_cutLongLines = false;
+    bool m_skipping = false; // the rest of a cut line is being passed over
+    qint64 m_passedOver = 0;
+    qint64 m_bodyOctets = 0;
+    qint64 m_bodyLimit = 0;
     int m_timeoutMs = 10000;
     QElapsedTimer m_replyClock;
     qint64 m_replyBytes = 0; // received since the reply's deadline started

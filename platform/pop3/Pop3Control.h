@@ -69,6 +69,12 @@ public:
     // Connects, secures (STLS when offered, or TLS on port 995) and
     // authenticates. Drops any earlier session first.
     virtual void logIn() = 0;
+    // When set, logIn() never authenticates in clear text: a server that
+    // offers no STLS (a man in the middle may have struck it from the
+    // capabilities) fails it with Pop3TlsFailed.
+    virtual void setRequireTls(bool required) = 0;
+    // Whether the session of the last successful logIn() ran over TLS.
+    virtual bool secured() const = 0;
     // 0 after a successful call, non-zero after a failed one.
     virtual int32_t resultCode() const = 0;
     // Why the most recent failing call failed (never holds the password);
@@ -92,7 +98,9 @@ public:
     // The server's unique ID (UIDL) of the message, the same at every check;
     // without UIDL its Message-ID header; empty when neither exists.
     virtual QString messageId() = 0;
-    // The From value, decoded, e.g. "\"Ann Smith\" <ann@example.org>".
+    // The From value, decoded, e.g. "\"Ann Smith\" <ann@example.org>". It and
+    // the subject and date are one line, without controls or invisible
+    // format characters (see OneLineText).
     virtual QString sender() = 0;
     virtual QString subject() = 0;
     // The Date header in the user's local time, or the raw header when it
@@ -100,7 +108,8 @@ public:
     virtual QString date() = 0;
     // The first text/plain part, or the text of the first text/html part;
     // its first 32 Ki characters, marked as cut when there was more. The
-    // header values above are cut (with "…") past 2,000 characters.
+    // header values above are cut (with "…") past 2,000 characters; the
+    // sender's in the middle, so that its address stays.
     virtual QString body() = 0;
     // Octets of the message.
     virtual int64_t size() = 0;

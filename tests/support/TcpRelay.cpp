@@ -10,6 +10,7 @@ struct TcpRelay::Link
     std::unique_ptr<QTcpSocket> client;
     std::unique_ptr<QTcpSocket> upstream;
     QByteArray pending;         // from the client before the server connection stands
+    QByteArray serverLine;      // the start of a server line, with dropServerLine
     bool clientSpokeLast = false;
 };
 
@@ -41,6 +42,7 @@ void TcpRelay::reset()
     m_roundTrips = 0;
     m_fromClient = 0;
     m_fromServer = 0;
+    m_clientBytes.clear();
 }
 
 void TcpRelay::onConnection()
@@ -57,6 +59,7 @@ void TcpRelay::onConnection()
             if (data.isEmpty())
                 return;
             m_fromClient += data.size();
+            m_clientBytes += data;
             if (!l->clientSpokeLast)
                 ++m_roundTrips;
             l->clientSpokeLast = true;
@@ -74,7 +77,17 @@ void TcpRelay::onConnection()
             const QByteArray data = l->upstream->readAll();
             m_fromServer += data.size();
             l->clientSpokeLast = false;
-            l->client->write(data);
+            if (!dropServerLine) {
+                l->client->write(data);
+                return;
+            }
+            l->serverLine += data;
+            for (qsizetype nl; (nl = l->serverLine.indexOf('\n')) >= 0;) {
+                const QByteArray line = l->serverLine.left(nl + 1);
+                l->serverLine.remove(0, nl + 1);
+                if (!dropServerLine(line))
+                    l->client->write(line);
+            }
         });
         QObject::connect(up, &QTcpSocket::disconnected, this, [l] { l->client->disconnectFromHost(); });
         QObject::connect(incoming, &QTcpSocket::disconnected, this, [l] { l->upstream->disconnectFromHost(); });

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,14 @@ public:
     int roundTrips() const { return m_roundTrips; }
     qint64 bytesFromClient() const { return m_fromClient; }
     qint64 bytesFromServer() const { return m_fromServer; }
+    // What the clients sent, all of it.
+    QByteArray clientBytes() const { return m_clientBytes; }
     void reset();
+
+    // A man in the middle: when set, what the server sends is passed on line
+    // by line (a line waits for its end) and the lines it names are dropped.
+    // Only for clear text: TLS records would wait for a line end.
+    std::function<bool(const QByteArray& line)> dropServerLine;
 
 private:
     struct Link;
@@ -42,6 +50,7 @@ private:
     int m_roundTrips = 0;
     qint64 m_fromClient = 0;
     qint64 m_fromServer = 0;
+    QByteArray m_clientBytes;
 };
 
 } // namespace nbtest

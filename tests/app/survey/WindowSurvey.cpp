@@ -21,6 +21,7 @@
 #include "platform/net/InternetConnection.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
@@ -136,6 +137,7 @@ void WindowSurvey::list()
                          [this, main] {
                              auto* d = new AccountDialog(*main, main->State, *main->accountBox);
                              d->setModal(false);
+                             d->clearTextLabel->show(); // as for an account that logged in in clear
                              m_owned.emplace_back(d);
                              return raised(d);
                          },

@@ -84,11 +84,25 @@ QList<HostilePop3Case> hostilePop3Cases()
          "time-out"},
         {"stat_without_line_end", [](ScriptedPop3Server& s) { on(s, "STAT", Reply{"+OK 2 100"}); }, nb::Pop3Timeout,
          "time-out"},
+        // A long line of a message is cut, the message still read.
         {"ten_megabyte_line_in_message",
          [](ScriptedPop3Server& s) {
-             on(s, "RETR", Reply{"+OK\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n.\r\n"});
+             s.messages.first() = "Subject: long\r\n\r\n" + QByteArray(10 * 1024 * 1024, 'x') + "\r\n";
          },
-         nb::Pop3ProtocolError, "64 KiB"},
+         nb::Pop3Ok, ""},
+        // Passed over, not kept, yet a line without end still ends: at the
+        // size the listing gave, not at the time-out.
+        {"endless_line_in_message",
+         [](ScriptedPop3Server& s) {
+             s.hook = [](const QByteArray& l) -> std::optional<Reply> {
+                 if (l.startsWith("RETR") || l.startsWith("TOP"))
+                     return Reply{.bytes = "+OK\r\nSubject: a\r\n\r\n", .endless = QByteArray(64 * 1024, 'x')};
+                 if (l == "LIST")
+                     return Reply{"+OK\r\n1 4000000\r\n2 4000000\r\n.\r\n"};
+                 return std::nullopt;
+             };
+         },
+         nb::Pop3ProtocolError, "longer than"},
         {"ten_megabyte_greeting",
          [](ScriptedPop3Server& s) { s.greeting = "+OK " + QByteArray(10 * 1024 * 1024, 'g') + "\r\n"; },
          nb::Pop3ProtocolError, "64 KiB"},
@@ -176,6 +190,109 @@ QList<HostilePop3Case> hostilePop3Cases()
         hugeCount("stat_count_100000000", "100000000"),
     };
     return cases;
+}
+
+namespace {
+
+QByteArray mailHeader(const QByteArray& subject, const QByteArray& contentType)
+{
+    return "From: \"Ann\" <ann@example.org>\r\nTo: bob@example.org\r\nSubject: " + subject
+           + "\r\nDate: Tue, 15 Dec 2026 10:30:00 +0000\r\nMIME-Version: 1.0\r\nContent-Type: " + contentType
+           + "\r\n";
+}
+
+// One line of `length` bytes in the given place of a message.
+HostileMessageCase longLine(const char* name, const char* place, qsizetype length)
+{
+    const QByteArray where(place);
+    const QByteArray line(length, where == "attachment" ? 'Q' : 'w');
+    const QByteArray text = "text/plain; charset=utf-8";
+    if (where == "header")
+        return {name, mailHeader("Long " + line, text) + "\r\nThe text after it.\r\n", "Long www",
+                "The text after it."};
+    if (where == "text")
+        return {name, mailHeader("Long text", text) + "\r\nStart " + line + "\r\nThe text after it.\r\n",
+                "Long text", "Start www"};
+    if (where == "html")
+        return {name,
+                mailHeader("Long HTML", "text/html; charset=utf-8") + "\r\n<p>Start " + line
+                    + "</p>\r\n<p>The text after it.</p>\r\n",
+                "Long HTML", "Start www"};
+    return {name,
+            mailHeader("Long attachment", "multipart/mixed; boundary=\"b1\"")
+                + "\r\n--b1\r\nContent-Type: text/plain\r\n\r\nThe text after it.\r\n"
+                  "--b1\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
+                  "Content-Disposition: attachment; filename=\"a.bin\"\r\n\r\n"
+                + line + "\r\n--b1--\r\n",
+            "Long attachment", "The text after it."};
+}
+
+QByteArray utf8Word(const QString& text)
+{
+    return "=?utf-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+// A message whose From, Subject and Date are given as they are sent.
+QByteArray fields(const QByteArray& from, const QByteArray& subject,
+                  const QByteArray& date = "Tue, 15 Dec 2026 10:30:00 +0000")
+{
+    return "From: " + from + "\r\nTo: bob@example.org\r\nSubject: " + subject + "\r\nDate: " + date
+           + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe text after it.\r\n";
+}
+
+} // namespace
+
+bool hasHiddenCharacters(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const QChar::Category cat = QChar::category(c);
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || c == 0x2028 || c == 0x2029)
+            return true;
+    }
+    return false;
+}
+
+QList<HostileMessageCase> hostileMessageCases()
+{
+    constexpr qsizetype kb = 1024;
+    const QString rlo = QStringLiteral("Support \u202Egnp.lapyap@ecivres\u202C");
+    return {
+        // Characters that change what is seen or heard.
+        {"right_to_left_override_in_from", fields(utf8Word(rlo) + " <x@evil.test>", "Invoice"), "Invoice",
+         "The text after it.", "Support gnp.lapyap@ecivres <x@evil.test>"},
+        {"zero_width_isolates_and_bom_in_subject",
+         fields("ann@example.org", utf8Word(QStringLiteral("\uFEFFPay\u200BPal \u2066inv\u2069oice\u200D\u2060"))),
+         "PayPal invoice", "The text after it.", "ann@example.org"},
+        {"escape_bell_and_delete_in_subject_and_from",
+         fields(utf8Word(QStringLiteral("\x1B]0;Ann\x07\x7F")) + " <ann@example.org>",
+                "=?utf-8?Q?Alert=1B[31m_red=07=7F_end=C2=9B?="),
+         "Alert[31m red end", "The text after it.", "]0;Ann <ann@example.org>"},
+        {"line_breaks_in_encoded_subject_and_from",
+         fields("=?utf-8?Q?Ann=0D=0AX-Evil:_1?= <ann@example.org>", "=?utf-8?Q?first=0D=0A=0D=0ABcc:_x@y?="),
+         "first Bcc: x@y", "The text after it.", "Ann X-Evil: 1 <ann@example.org>"},
+        {"escape_in_date", fields("ann@example.org", "Dated", "\x1B[2J15 Dec 2026 \x1B[0m"), "Dated",
+         "The text after it.", "ann@example.org"},
+        {"display_name_that_is_another_address",
+         fields("\"security@yourbank.example\" <attacker@evil.test>", "Verify your account"),
+         "Verify your account", "The text after it.", "security@yourbank.example <attacker@evil.test>"},
+        {"display_name_padded_past_what_is_kept",
+         fields("\"security@yourbank.example " + QByteArray(3000, 'x') + "\" <attacker@evil.test>", "Verify"),
+         "Verify", "The text after it.", {}, "x <attacker@evil.test>"},
+        // One line too long to keep.
+        longLine("header_line_70_kb", "header", 70 * kb),
+        longLine("header_line_1_mb", "header", 1024 * kb),
+        longLine("text_line_100_kb", "text", 100 * kb),
+        longLine("text_line_20_mb", "text", 20 * 1024 * kb),
+        longLine("html_line_100_kb", "html", 100 * kb),
+        longLine("html_line_1_mb", "html", 1024 * kb),
+        longLine("attachment_line_100_kb", "attachment", 100 * kb),
+        longLine("attachment_line_1_mb", "attachment", 1024 * kb),
+    };
 }
 
 HostileServers::HostileServers(const HostilePop3Case& c)

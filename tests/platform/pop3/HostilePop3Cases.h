@@ -4,6 +4,7 @@
 #include <QList>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 
 namespace nb {
 class Pop3Control;
@@ -49,6 +50,25 @@ struct HostileWalk
     qint64 elapsedMs = 0;
     int listed = 0; // messages whose values were all read
 };
+
+// A message a sound server holds that tests what the client keeps of it,
+// among ordinary ones: it is listed with the subject and the text given.
+struct HostileMessageCase
+{
+    const char* name;
+    QByteArray message;    // CRLF line ends
+    QString subjectStart;  // what the listed subject starts with
+    QString bodyHas;       // a piece of the listed text
+    QString fromShown = {}; // the From column of the new-messages list, when set
+    QString fromEnd = {};   // what the From column ends with, when set
+};
+
+// Whether text holds a control or an invisible format character (a bidi
+// override, a zero-width space, ...) or a line break.
+bool hasHiddenCharacters(const QString& text);
+
+QList<HostileMessageCase> hostileMessageCases();
+inline void PrintTo(const HostileMessageCase& c, std::ostream* os) { *os << c.name; }
 
 // Walks the mailbox as the mail check does: log in, the count, each
 // message's ID and then its values, quit.

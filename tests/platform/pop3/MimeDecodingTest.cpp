@@ -3,6 +3,7 @@
 #include "platform/pop3/HtmlText.h"
 #include "platform/pop3/MailDate.h"
 #include "platform/pop3/MimeMessageReader.h"
+#include "platform/pop3/OneLineText.h"
 #include "platform/pop3/ServerAddress.h"
 #include "platform/pop3/TransferEncoding.h"
 
@@ -58,6 +59,44 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"malformed_beside_good", "=?utf-8?B?#no*?= =?utf-8?Q?ok?=", "=?utf-8?B?#no*?= ok"},
         WordCase{"many_unclosed_words", QByteArray("=?a?Q?x").repeated(2000),
                  QString::fromLatin1(QByteArray("=?a?Q?x").repeated(2000))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OneLineCase
+{
+    const char* name;
+    QString text;
+    QString shown;
+};
+
+class OneLineTextTest : public ::testing::TestWithParam<OneLineCase>
+{
+};
+
+TEST_P(OneLineTextTest, ShowsWhatIsThereAndNothingElse)
+{
+    EXPECT_EQ(OneLineText::clean(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OneLineTextTest,
+    ::testing::Values(
+        OneLineCase{"plain", "Lunch at noon?", "Lunch at noon?"},
+        OneLineCase{"letters_of_any_script", "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 J\u00f6rg \u65E5\u672C",
+                    "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 J\u00f6rg \u65E5\u672C"},
+        OneLineCase{"emoji_kept", "ok \U0001F600", "ok \U0001F600"},
+        OneLineCase{"blanks_kept", "  two  spaces ", "  two  spaces "},
+        OneLineCase{"right_to_left_override", "Support \u202Egnp.lapyap@ecivres\u202C", "Support gnp.lapyap@ecivres"},
+        OneLineCase{"embeddings_and_marks", "\u202Aa\u202Bb\u202Dc\u200Ed\u200Fe\u061Cf", "abcdef"},
+        OneLineCase{"isolates", "\u2066a\u2067b\u2068c\u2069", "abc"},
+        OneLineCase{"zero_width", "Pay\u200BPal\u200C\u200D\u2060", "PayPal"},
+        OneLineCase{"byte_order_mark", "\uFEFFHello", "Hello"},
+        OneLineCase{"escape_sequence_bell_delete", "\x1B[31mred\x1B[0m\x07\x7F!", "[31mred[0m!"},
+        OneLineCase{"c1_controls", "a\u0085b\u009Bc", "a bc"},
+        OneLineCase{"nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), "ab"},
+        OneLineCase{"line_breaks_become_one_space", "first\r\n\r\nBcc: x@y\nz", "first Bcc: x@y z"},
+        OneLineCase{"tab_and_unicode_separators", "a\tb\u2028c\u2029d", "a b c d"},
+        OneLineCase{"tag_characters", "flag\U000E0067\U000E007F", "flag"},
+        OneLineCase{"half_a_character", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), "a\uFFFDb"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CharsetCase

@@ -1,4 +1,5 @@
 #include "platform/pop3/Pop3Client.h"
+#include "tests/platform/pop3/HostilePop3Cases.h"
 #include "tests/platform/pop3/QtPrinters.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/TcpRelay.h"
@@ -118,6 +119,43 @@ TEST_F(Pop3DovecotTest, UntrustedCertificateFailsTheLogInWithoutClearTextFallbac
         EXPECT_EQ(stranger.messageCount(), 0);
         EXPECT_NE(stranger.resultCode(), 0);
     }
+}
+
+// A man in the middle strikes STLS from the capabilities. Told that TLS is
+// required, the client sends neither user name nor password and says why;
+// not told, it logs in in clear text and says that it did.
+TEST_F(Pop3DovecotTest, StrippedStlsFailsALogInThatMustBeSecure)
+{
+    s_pop->addMessage("alice", simpleMessage("Hi", "ann@example.org", "hello"));
+    nbtest::TcpRelay relay(s_pop->port());
+    ASSERT_TRUE(relay.listen());
+    relay.dropServerLine = [](const QByteArray& line) { return line.trimmed().toUpper() == "STLS"; };
+
+    client.setRequireTls(true);
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    EXPECT_EQ(client.resultCode(), nb::Pop3TlsFailed);
+    EXPECT_TRUE(client.lastError().contains("no longer offers a secure connection")) << client.lastError().toStdString();
+    EXPECT_FALSE(client.secured());
+    EXPECT_FALSE(relay.clientBytes().contains("alice")) << relay.clientBytes().toStdString();
+    EXPECT_EQ(client.messageCount(), 0);
+
+    client.setRequireTls(false);
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_FALSE(client.secured());
+    EXPECT_TRUE(relay.clientBytes().contains("alice-pw"));
+    client.quit();
+
+    // Through the same relay without the strike: TLS, so the secret stays one.
+    relay.dropServerLine = nullptr;
+    relay.reset();
+    client.setRequireTls(true);
+    logIn(relay.hostAndPort(), "alice", "alice-pw");
+    ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_TRUE(client.secured());
+    EXPECT_EQ(client.messageCount(), 1);
+    EXPECT_FALSE(relay.clientBytes().contains("alice-pw"));
+    client.quit();
 }
 
 TEST_F(Pop3DovecotTest, WrongPasswordFailsAndTheReasonHoldsNoPassword)
@@ -446,3 +484,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeMessageCase{"long_text_whole", 600, 100 * 1024, false, 1024 * 1024},
                       LargeMessageCase{"html_only_whole", 5, 100 * 1024, true, 1024 * 1024}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class Pop3HostileMessage : public Pop3DovecotTest, public ::testing::WithParamInterface<nbtest::HostileMessageCase>
+{
+};
+
+// The message is listed with what could be read, and so are the ordinary
+// ones around it, in one session, in batches and one by one.
+TEST_P(Pop3HostileMessage, IsListedAndSoAreTheOthers)
+{
+    const nbtest::HostileMessageCase& c = GetParam();
+    s_pop->addMessages("alice", {simpleMessage("before", "ann@example.org", "Ordinary."), c.message,
+                                 simpleMessage("after", "ann@example.org", "Ordinary.")});
+    for (const bool prefetch : {true, false}) {
+        logIn(s_pop->hostAndPort(), "alice", "alice-pw");
+        ASSERT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+        const QList<Values> v = walk(client, prefetch);
+        client.quit();
+        ASSERT_EQ(v.size(), 3);
+        EXPECT_EQ(v[0].subject, "before");
+        EXPECT_TRUE(v[1].subject.startsWith(c.subjectStart)) << v[1].subject.left(60).toStdString();
+        EXPECT_TRUE(v[1].body.contains(c.bodyHas)) << v[1].body.left(60).toStdString();
+        EXPECT_EQ(v[1].size, c.message.size());
+        for (const QString& field : {v[1].sender, v[1].subject, v[1].date})
+            EXPECT_FALSE(nbtest::hasHiddenCharacters(field)) << field.left(60).toStdString();
+        EXPECT_EQ(v[2].subject, "after");
+        EXPECT_EQ(v[2].body, "Ordinary.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pop3HostileMessage, ::testing::ValuesIn(nbtest::hostileMessageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -168,38 +168,40 @@ struct LineLengthCase
 {
     const char* name;
     int length;
-    bool ok;
+    bool bareLf;
 };
 
 class Pop3LineLength : public Pop3ScriptedTest, public ::testing::WithParamInterface<LineLengthCase>
 {
 };
 
-TEST_P(Pop3LineLength, LinesOver64KiBFailTheRetrieval)
+// A line longer than the client keeps is cut, not fatal: the message is read
+// with the start of the line and the lines after it, and the session goes on.
+TEST_P(Pop3LineLength, LongLinesAreCutAndTheSessionGoesOn)
 {
-    server.messages = {message("long", QByteArray(GetParam().length, 'x') + "\r\n"), message("next", "n\r\n")};
+    const int length = GetParam().length;
+    server.bareLf = GetParam().bareLf;
+    server.messages = {message("long", QByteArray(length, 'x') + "\r\nafter the line\r\n"), message("next", "n\r\n")};
     client.logIn();
     client.retrieveMessage(1);
     client.parseMessage();
     const QString body = client.body();
-    if (GetParam().ok) {
-        EXPECT_EQ(client.resultCode(), 0);
-        // Read whole; what is kept of it for the window is its start.
-        EXPECT_EQ(client.size(), server.messages[0].size());
-        EXPECT_TRUE(body.startsWith(QString(std::min<qsizetype>(GetParam().length, nb::MimeMessageReader::MaxBodyChars), u'x')));
-        return;
-    }
-    EXPECT_EQ(client.resultCode(), nb::Pop3ProtocolError);
-    EXPECT_TRUE(body.isEmpty());
-    client.logIn();
-    ASSERT_EQ(client.resultCode(), 0);
+    EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_EQ(client.subject(), "long");
+    EXPECT_EQ(client.size(), server.messages[0].size());
+    const qsizetype kept = std::min<qsizetype>(length, nb::Pop3Connection::MaxLineLength);
+    EXPECT_TRUE(body.startsWith(QString(std::min<qsizetype>(kept, nb::MimeMessageReader::MaxBodyChars), u'x')));
     EXPECT_EQ(readMessage(2), "next");
+    EXPECT_EQ(client.resultCode(), 0) << client.lastError().toStdString();
+    EXPECT_EQ(server.sessions, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Pop3LineLength,
-                         ::testing::Values(LineLengthCase{"at_limit", 64 * 1024, true},
+                         ::testing::Values(LineLengthCase{"at_limit", 64 * 1024, false},
                                            LineLengthCase{"one_over", 64 * 1024 + 1, false},
-                                           LineLengthCase{"far_over", 1024 * 1024, false}),
+                                           LineLengthCase{"one_over_bare_lf", 64 * 1024 + 1, true},
+                                           LineLengthCase{"far_over", 1024 * 1024, false},
+                                           LineLengthCase{"far_over_bare_lf", 1024 * 1024, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pop3ScriptedTest, OverlongStatusLineFailsTheLogIn)

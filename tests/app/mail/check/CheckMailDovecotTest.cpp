@@ -1,9 +1,12 @@
 #include "tests/app/mail/check/CheckMailFixture.h"
 #include "tests/support/DovecotServer.h"
+#include "tests/support/TcpRelay.h"
+#include "tests/platform/pop3/HostilePop3Cases.h"
 #include "tests/platform/pop3/ScriptedPop3Server.h"
 
 #include "app/mail/KnownMessageIds.h"
 #include "app/tray/TrayWindow.h"
+#include "app/windows/AccountDialog.h"
 #include "app/windows/SettingsWindow.h"
 #include "platform/pop3/Pop3Client.h"
 #include "app/settings/ProgramSettings.h"
@@ -15,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -320,6 +325,81 @@ TEST_F(CheckMailFixture, AFailedHandshakeIsNamedInTheTip)
     EXPECT_FALSE(server.receivedCommand("PASS"));
 }
 
+bool isStls(const QByteArray& line)
+{
+    return line.trimmed().toUpper() == "STLS";
+}
+
+// The first log-in over TLS pins the account, in the store too. A man in the
+// middle that strikes STLS later gets no password and the tip says why.
+TEST_F(CheckMailDovecot, AnAccountThatHadTlsNeverLogsInInClearTextAgain)
+{
+    pop.addMessage("alice", message("ann@example.org", "first"));
+    nbtest::TcpRelay relay(pop.port());
+    ASSERT_TRUE(relay.listen());
+    addAccount(relay.hostAndPort(), "alice", "alice-pw");
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), 1);
+    EXPECT_EQ(area.tip, "You have new mail!");
+    EXPECT_EQ(state().Accounts(1).SecureServer, relay.hostAndPort());
+    EXPECT_FALSE(state().Accounts(1).SentInClear);
+    ProgramSettings::LoadAccounts(state());
+    ASSERT_EQ(state().Accounts.Count(), 1);
+    EXPECT_EQ(state().Accounts(1).SecureServer, relay.hostAndPort());
+
+    relay.dropServerLine = isStls;
+    relay.reset();
+    pop.addMessage("alice", message("ann@example.org", "second"));
+    state().NewMailPending = false;
+    check();
+    EXPECT_EQ(state().NewMessages.Count(), 0);
+    EXPECT_EQ(state().TrayState, 4);
+    EXPECT_EQ(area.tip, "alice account: server no longer offers a secure connection");
+    EXPECT_FALSE(relay.clientBytes().contains("alice-pw"));
+    EXPECT_FALSE(relay.clientBytes().contains("USER"));
+}
+
+// An account that never had TLS still logs in, and the user is told that its
+// password went unencrypted: on the tray tip and in the account dialog.
+TEST_F(CheckMailDovecot, ALogInInClearTextIsTold)
+{
+    nbtest::TcpRelay relay(pop.port());
+    ASSERT_TRUE(relay.listen());
+    relay.dropServerLine = isStls;
+    account("alice"); // over TLS
+    addAccount(relay.hostAndPort(), "bob", "bob-pw");
+    account("carol"); // over TLS, after it
+    check();
+    EXPECT_EQ(state().TrayState, 3);
+    EXPECT_EQ(area.tip, "bob account: password sent unencrypted");
+    EXPECT_TRUE(relay.clientBytes().contains("bob-pw"));
+    EXPECT_TRUE(state().Accounts(2).SentInClear);
+    EXPECT_TRUE(state().Accounts(2).SecureServer.isEmpty());
+    EXPECT_FALSE(state().Accounts(1).SentInClear);
+    EXPECT_EQ(state().Accounts(1).SecureServer, pop.hostAndPort());
+
+    // The account dialog of each says so, or says nothing.
+    SettingsWindow& settings = *program().Forms.Settings();
+    for (const Account& a : state().Accounts)
+        settings.accountBox->addItem(a.Description);
+    for (const int index : {0, 1}) {
+        settings.accountBox->setCurrentIndex(index);
+        bool shown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<AccountDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            shown = dialog->clearTextLabel->isVisibleTo(dialog);
+            dialog->reject();
+        });
+        poll.start(10);
+        settings.onChangeButtonClicked();
+        EXPECT_EQ(shown, index == 1) << index;
+    }
+}
+
 TEST_F(CheckMailDovecot, ALongAccountNameIsShortenedNotTheReason)
 {
     addAccount(pop.hostAndPort(), "alice", "wrong");
@@ -363,8 +443,10 @@ TEST_F(CheckMailDovecot, AnAccountWhosePasswordNoKeyOpensIsSkipped)
     EXPECT_EQ(state().NewMessages.Count(), 1);
     pop.waitForSessions(before.sessions + 1);
     EXPECT_EQ(sessions("alice"), aliceBefore + 1);
-    EXPECT_EQ(stored("Server1", "ServerList"), "Home|" + pop.hostAndPort() + "|alice|" + field + "|1")
-        << "the field itself is never replaced by a check";
+    // The log-in over TLS pins the account; the field itself is never
+    // replaced by a check.
+    EXPECT_EQ(stored("Server1", "ServerList"),
+              "Home|" + pop.hostAndPort() + "|alice|" + field + "|1||" + pop.hostAndPort());
 }
 
 TEST_F(CheckMailDovecot, ALockedAccountIsPolledOnceAPasswordIsTyped)
@@ -540,5 +622,47 @@ INSTANTIATE_TEST_SUITE_P(
                     OnlineCase{"on, not connected", true, false, nb::InternetConnection::Offline, false},
                     OnlineCase{"on, connected but the offline flag", true, true, nb::InternetConnection::Offline, false},
                     OnlineCase{"off, not connected", false, false, nb::InternetConnection::Offline, true}));
+
+} // namespace
+
+namespace {
+
+class HostileMessage : public CheckMailDovecot, public testing::WithParamInterface<nbtest::HostileMessageCase>
+{
+};
+
+// The program's own check: the message is listed with what could be read,
+// the ordinary ones around it and the next account's mail as well.
+TEST_P(HostileMessage, TheAccountsMailIsStillListed)
+{
+    const nbtest::HostileMessageCase& c = GetParam();
+    pop.addMessages("alice", {message("ann@example.org", "before"), c.message, message("ann@example.org", "after")});
+    pop.addMessage("bob", message("carol@example.org", "other account"));
+    account("alice");
+    account("bob");
+
+    check();
+    QStringList subjects;
+    for (const NewMessage& m : state().NewMessages)
+        subjects.append(m.Subject.startsWith(c.subjectStart) ? c.subjectStart : m.Subject);
+    EXPECT_EQ(subjects, (QStringList{"before", c.subjectStart, "after", "other account"}));
+    EXPECT_EQ(state().TrayState, 3);
+    ASSERT_EQ(state().NewMessages.Count(), 4);
+    const NewMessage& listed = state().NewMessages(2);
+    EXPECT_TRUE(listed.Body.contains(c.bodyHas));
+    EXPECT_EQ(listed.Size, QString::number(c.message.size()));
+    if (!c.fromShown.isEmpty()) {
+        EXPECT_EQ(listed.From, c.fromShown);
+    }
+    if (!c.fromEnd.isEmpty()) {
+        EXPECT_TRUE(listed.From.endsWith(c.fromEnd)) << listed.From.right(60).toStdString();
+    }
+    // What the list shows and the character speaks.
+    for (const QString& field : {listed.From, listed.Subject, listed.Date})
+        EXPECT_FALSE(nbtest::hasHiddenCharacters(field)) << field.left(60).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileMessage, testing::ValuesIn(nbtest::hostileMessageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

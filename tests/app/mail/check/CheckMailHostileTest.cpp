@@ -30,6 +30,8 @@ public:
     void setTimeout(int16_t seconds) override { m_real.setTimeout(seconds); }
     int16_t timeout() const override { return m_real.timeout(); }
     void logIn() override { after((m_real.logIn(), 0)); }
+    void setRequireTls(bool required) override { m_real.setRequireTls(required); }
+    bool secured() const override { return m_real.secured(); }
     int32_t resultCode() const override { return m_real.resultCode(); }
     QString lastError() const override { return m_real.lastError(); }
     int32_t messageCount() override { return after(m_real.messageCount()); }

@@ -30,6 +30,7 @@ public:
     QHash<QString, QList<Message>> boxes;
     QStringList calls;
     std::function<void()> duringLogIn;
+    bool tls = true; // every log-in runs over TLS
 
     void setHostName(const QString& h) override { host = h; }
     QString hostName() const override { return host; }
@@ -48,6 +49,8 @@ public:
         code = passwords.value(user) == password && passwords.contains(user) ? 0 : nb::Pop3AuthFailed;
         current = -1;
     }
+    void setRequireTls(bool) override {}
+    bool secured() const override { return tls; }
     int32_t resultCode() const override { return code; }
     QString lastError() const override { return {}; }
     int32_t messageCount() override { return int32_t(boxes.value(user).size()); }
@@ -332,6 +335,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SenderName,
                                          SenderCase{"x \"first\" \"second\"", "first"},
                                          SenderCase{"\"\" <a@b>", ""},
                                          SenderCase{"\"Zoë\" <z@b>", "Zoë"},
+                                         // A name that is another address than the real one.
+                                         SenderCase{"\"security@yourbank.example\" <attacker@evil.test>",
+                                                    "security@yourbank.example <attacker@evil.test>"},
+                                         SenderCase{"\"help@bank\" (x) <evil@x.test>", "help@bank <evil@x.test>"},
+                                         SenderCase{"\"sec\\\"@bank\" <evil@x>", "sec\"@bank <evil@x>"},
+                                         SenderCase{"\"ANN@example.org\" <ann@example.org>", "ANN@example.org"},
+                                         SenderCase{"\"<ann@example.org>\" <ann@example.org>", "<ann@example.org>"},
+                                         SenderCase{"\"a@b\"", "a@b"},
                                          // Quotes inside a comment count when no quoted-pair is there.
                                          SenderCase{"(a \"b\") \"c\" <d@e>", "b"},
                                          SenderCase{"\"Al\\", "Al\\"},
@@ -387,6 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "Home: certificate not trusted"},
         TipReasonCase{"handshake", nb::Pop3TlsFailed, "STLS with h failed: The remote host closed the connection",
                       "Home: secure connection failed"},
+        TipReasonCase{"no STLS after TLS", nb::Pop3TlsFailed,
+                      "The server no longer offers a secure connection (no STLS): the password was not sent",
+                      "Home: server no longer offers a secure connection"},
         TipReasonCase{"unknown host", nb::Pop3ConnectFailed, "Cannot connect to h:110: Host not found",
                       "Home: server name unknown"},
         TipReasonCase{"refused", nb::Pop3ConnectFailed, "Cannot connect to h:110: Connection refused",
@@ -410,6 +424,17 @@ TEST(FailureTip, APasswordInTheAccountsNameIsNeverShown)
               "pop.example.org: wrong user name or password");
     account.Server = "s3cret.example.org";
     EXPECT_FALSE(AccountFailureTip::forLogIn(account, nb::Pop3AuthFailed, {}).contains("s3cret"));
+}
+
+// The account's name is the user's, yet it may come from anywhere (pasted):
+// the tip shows it as one line and without characters that reorder or hide.
+TEST(FailureTip, TheAccountsNameIsOneLineWithoutHiddenCharacters)
+{
+    Account account;
+    account.Description = QStringLiteral("\uFEFFWo\u202Erk\u202C\r\nmail\u200B\x1B[2J");
+    account.Server = "pop.example.org";
+    EXPECT_EQ(AccountFailureTip::forLogIn(account, nb::Pop3AuthFailed, {}), "Work mail[2J: wrong user name or password");
+    EXPECT_EQ(AccountFailureTip::forClearText(account), "Work mail[2J: password sent unencrypted");
 }
 
 } // namespace

@@ -12,6 +12,7 @@ struct ParseCase {
     const char16_t* user = u"";
     const char16_t* password = u"";
     int16_t include = 0;
+    const char16_t* secureServer = u""; // the server it had TLS with
 };
 class RecordParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -27,6 +28,7 @@ TEST_P(RecordParse, Reads)
     EXPECT_EQ(p.account.Username, QString::fromUtf16(c.user));
     EXPECT_EQ(p.account.Password, QString::fromUtf16(c.password));
     EXPECT_EQ(p.account.Include, c.include);
+    EXPECT_EQ(p.account.SecureServer, QString::fromUtf16(c.secureServer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordParse, ::testing::Values(
@@ -35,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordParse, ::testing::Values(
     ParseCase{u"Home|pop.example.org|joe|UFc=|1", Kind::Account, u"Home", u"pop.example.org", u"joe", u"UFc=", 1},
     ParseCase{u"Work|srv|u||0", Kind::Account, u"Work", u"srv", u"u", u"", 0},
     ParseCase{u" Sp ace | s | u | p | 1 ", Kind::Account, u" Sp ace ", u" s ", u" u ", u" p ", 1},
-    ParseCase{u"d|s|u|p|1|later|fields", Kind::Account, u"d", u"s", u"u", u"p", 1},
+    ParseCase{u"d|s|u|p|1|later|fields", Kind::Account, u"d", u"s", u"u", u"p", 1, u"fields"},
+    // The server the account has had TLS with, after an empty sixth field or
+    // the marker.
+    ParseCase{u"d|pop.example.org|u|p|1||pop.example.org", Kind::Account, u"d", u"pop.example.org", u"u", u"p", 1,
+              u"pop.example.org"},
+    ParseCase{u"d|s%7C|u|p|1|%|s%7C", Kind::Account, u"d", u"s|", u"u", u"p", 1, u"s|"},
     ParseCase{u"d|s|u|p|1.5", Kind::Account, u"d", u"s", u"u", u"p", 2},
     ParseCase{u"d||||", Kind::Unreadable},
     ParseCase{u"d|s|u|p", Kind::Unreadable},
@@ -64,6 +71,7 @@ TEST_P(RecordJoin, WrittenRecordReadsBackTheSameAccount)
     EXPECT_EQ(p.account.Username, a.Username);
     EXPECT_EQ(p.account.Password, QStringLiteral("UFc9PQ=="));
     EXPECT_EQ(p.account.Include, a.Include);
+    EXPECT_EQ(p.account.SecureServer, a.SecureServer);
     // An older reader splits at every "|": it still finds five fields with a
     // number in the fifth and a description that is not cut short.
     const QStringList old = record.split(u'|');
@@ -78,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordJoin, ::testing::Values(
     Account{"100%", "s", "u", "", 1},
     Account{"a%7Cb", "s", "u", "", 1},
     Account{"|", "|", "|", "", 0},
-    Account{"Ünï|cödé", "日本", "user@example.org", "", 1}));
+    Account{"Ünï|cödé", "日本", "user@example.org", "", 1},
+    Account{"Home", "pop.example.org", "joe", "", 1, "pop.example.org"},
+    Account{"Home", "pop|example.org", "joe", "", 1, "pop|example.org"},
+    Account{"Home", "new.example.org", "joe", "", 1, "old|example.org"}));
 
 TEST(RecordJoin, PlainAccountsKeepTheClassicFiveFields)
 {
@@ -86,4 +97,7 @@ TEST(RecordJoin, PlainAccountsKeepTheClassicFiveFields)
               QStringLiteral("Home|pop.example.org|joe|UFc=|1"));
     EXPECT_EQ(AccountRecord::join(Account{"Me|Home", "srv", "u", "", 0}, QString()),
               QStringLiteral("Me%7CHome|srv|u||0|%"));
+    // An older reader takes the sixth field for no marker and stops there.
+    EXPECT_EQ(AccountRecord::join(Account{"Home", "srv", "joe", "x", 1, "srv"}, QStringLiteral("UFc=")),
+              QStringLiteral("Home|srv|joe|UFc=|1||srv"));
 }

@@ -110,9 +110,15 @@ SettingsStore::WriteFailedHandler SettingsStore::setWriteFailedHandler(WriteFail
     return std::exchange(writeFailedHandler(), std::move(handler));
 }
 
+bool SettingsStore::readable() const
+{
+    return RegularFile::absentOrRegular(m_path);
+}
+
 bool SettingsStore::usable(QString* error) const
 {
-    // QLockFile reads a lock file it finds to see whether its owner lives.
+    // Writes take the lock, and QLockFile reads a lock file it finds to see
+    // whether its owner lives.
     return RegularFile::absentOrRegular(m_path, error)
         && RegularFile::absentOrRegular(m_path + QStringLiteral(".lock"), error);
 }
@@ -221,7 +227,7 @@ std::optional<QString> SettingsStore::value(const QString& section, const QStrin
                 return held->value;
         }
     }
-    if (!usable())
+    if (!readable())
         return std::nullopt;
     const QVariant v = open()->value(settingsKey(section, key));
     if (!v.isValid())
@@ -234,7 +240,7 @@ QHash<QString, QString> SettingsStore::values(const QString& section) const
     QHash<QString, QString> out;
     if (section.isEmpty())
         return out;
-    if (usable()) {
+    if (readable()) {
         const std::unique_ptr<QSettings> s = open();
         s->beginGroup(section);
         const QStringList keys = s->childKeys();
@@ -298,7 +304,7 @@ bool SettingsStore::write(const QList<Entry>& entries)
         if (file != pending.byFile.constEnd())
             heldFile = &*file;
     }
-    const bool readable = usable();
+    const bool canRead = readable();
     bool unchanged = true;
     for (const Entry& e : entries) {
         if (e.section.isEmpty() || e.key.isEmpty())
@@ -310,7 +316,7 @@ bool SettingsStore::write(const QList<Entry>& entries)
         const auto held = heldFile ? heldFile->constFind(key) : QMap<QString, Entry>::const_iterator();
         if (heldFile && held != heldFile->constEnd()) {
             now = held->value;
-        } else if (readable) {
+        } else if (canRead) {
             if (!current)
                 current = open();
             const QVariant v = current->value(key);

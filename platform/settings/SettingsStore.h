@@ -21,7 +21,8 @@ namespace nb {
 // Keys are case-sensitive. The folder is made 0700 and the file 0600: it
 // holds user names, servers and protected passwords. A store that is there
 // but not a regular file (a FIFO, a folder) reads as empty and is never
-// written.
+// written; so is one whose lock file is not a regular file, which still
+// reads.
 class SettingsStore {
 public:
     // A store in `filePath`.
@@ -92,8 +93,11 @@ private:
     bool dropUnclosedSectionLines() const;
     // The file through QSettings, after the repair above when it was needed.
     std::unique_ptr<QSettings> open() const;
-    // False when the store or its lock is there but not a regular file:
-    // QSettings would wait on a FIFO for ever. `error` then says which.
+    // False when the store is there but not a regular file: QSettings
+    // would wait on a FIFO for ever.
+    bool readable() const;
+    // The same for writing, which takes the lock as well. `error` then says
+    // which file it is.
     bool usable(QString* error = nullptr) const;
     bool write(const QList<Entry>& entries);
     // Why a write failed, naming the file.

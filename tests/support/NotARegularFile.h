@@ -1,7 +1,9 @@
 #pragma once
 // What may stand where a stored file belongs, for the table-driven tests of
 // every reader of a stored file: a FIFO (opening it for reading waits for a
-// writer for ever), a folder, and a link to a device that never ends.
+// writer for ever), a folder, a link to a FIFO, and a device.
+// All of them are made beside the file, never elsewhere: a reader that
+// wrongly writes through a link must not replace anything outside the test.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -28,13 +31,26 @@ inline const std::vector<NotARegularFile>& notRegularFiles()
     static const std::vector<NotARegularFile> kinds{
         {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
         {"a folder", [](const QString& p) { return QDir().mkdir(p); }},
-        {"a link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"a link to a FIFO", [](const QString& p) {
+             const QString fifo = p + QStringLiteral(".fifo");
+             QFile::remove(fifo);
+             return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 && QFile::link(fifo, p);
+         }},
+        // The null device's numbers (a reader that wrongly reads it gets no
+        // bytes rather than endless ones); where devices may not be made, a
+        // FIFO stands in.
+        {"a device", [](const QString& p) {
+             const QByteArray name = QFile::encodeName(p);
+             return ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0
+                 || ::mkfifo(name.constData(), 0600) == 0;
+         }},
     };
     return kinds;
 }
 
 // Runs `read` and tells whether it came back within `seconds`. While it has
-// not, every FIFO in `fifos` gets a writer that closes at once, so a reader
+// not, every FIFO in `fifos` (and the one a link there leads to) gets a
+// writer that closes at once, so a reader
 // blocked in opening one is let go and the failing test ends instead of
 // hanging. A reader that never waits returns long before the time is up.
 inline bool returnsWithoutWaiting(const std::function<void()>& read, const QStringList& fifos, int seconds = 20)
@@ -50,9 +66,11 @@ inline bool returnsWithoutWaiting(const std::function<void()>& read, const QStri
     const bool inTime = done;
     while (!done) {
         for (const QString& fifo : fifos) {
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
+            for (const QString& end : {fifo, fifo + QStringLiteral(".fifo")}) {
+                const int fd = ::open(QFile::encodeName(end).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -4,6 +4,7 @@
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/CharacterChooser.h"
 #include "platform/agent/CharacterLibrary.h"
+#include "tests/support/NotARegularFile.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +90,37 @@ TEST_F(AgentTest, CancelInTheChooserChangesNothing)
 TEST_F(AgentTest, AStoredDefaultThatIsNotInstalledFallsBackToAnInstalledOne)
 {
     nb::AgentOptions(optionsFile()).setDefaultCharacter(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
+    EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));
+}
+
+// A FIFO as agent.conf made start-up wait for ever (QSettings opens it).
+// Anything but a regular file there reads as the defaults, is not written
+// over, and no reader waits on it; the character still loads.
+TEST_F(AgentTest, OptionsFileThatIsNotRegularReadsAsTheDefaultsWithoutWaiting)
+{
+    const QString file = optionsFile();
+    for (const NotARegularFile& kind : notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(file);
+        QDir().rmdir(file);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(kind.make(file));
+        const mode_t before = kindAt(file);
+        QString chosen = QStringLiteral("unset");
+        bool speech = false, tip = false;
+        EXPECT_TRUE(returnsWithoutWaiting([&] {
+            nb::AgentOptions options(file);
+            options.setDefaultCharacter(kPell);
+            options.setSpeechOutput(false);
+            chosen = options.defaultCharacter();
+            speech = options.speechOutput();
+            tip = options.listeningTip();
+        }, {file}));
+        EXPECT_TRUE(chosen.isEmpty());
+        EXPECT_TRUE(speech);
+        EXPECT_TRUE(tip);
+        EXPECT_EQ(kindAt(file), before) << "replaced";
+    }
     EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));
 }
 

@@ -48,6 +48,51 @@ inline const std::vector<NotARegularFile>& notRegularFiles()
     return kinds;
 }
 
+// Gives each FIFO in `fifos` (and the one a link there leads to) a writer
+// that closes at once, which lets a reader blocked in opening it go.
+inline void releaseReaders(const QStringList& fifos)
+{
+    for (const QString& fifo : fifos) {
+        for (const QString& end : {fifo, fifo + QStringLiteral(".fifo")}) {
+            const int fd = ::open(QFile::encodeName(end).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+}
+
+// For code that must run on the test's own thread: from `seconds` on, until
+// the object goes, the FIFOs' readers are let go again and again, and
+// released() tells that they had to be.
+class ReleaseWaitingReaders
+{
+public:
+    ReleaseWaitingReaders(QStringList fifos, int seconds = 20)
+        : m_thread([this, fifos, seconds] {
+              const auto from = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+              while (!m_stop) {
+                  if (std::chrono::steady_clock::now() >= from) {
+                      m_released = true;
+                      releaseReaders(fifos);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    ~ReleaseWaitingReaders()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool released() const { return m_released; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
+    std::thread m_thread;
+};
+
 // Runs `read` and tells whether it came back within `seconds`. While it has
 // not, every FIFO in `fifos` (and the one a link there leads to) gets a
 // writer that closes at once, so a reader
@@ -65,13 +110,7 @@ inline bool returnsWithoutWaiting(const std::function<void()>& read, const QStri
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const bool inTime = done;
     while (!done) {
-        for (const QString& fifo : fifos) {
-            for (const QString& end : {fifo, fifo + QStringLiteral(".fifo")}) {
-                const int fd = ::open(QFile::encodeName(end).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        }
+        releaseReaders(fifos);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     reader.join();

@@ -23,6 +23,7 @@ const QString kListeningTip = QStringLiteral("Input/ListeningTip");
 AgentOptions::AgentOptions(QString file, QObject* parent) : QObject(parent), m_file(std::move(file))
 {
     SettingsStore::makePrivateFolder(QFileInfo(m_file).absolutePath());
+    SettingsStore::makePrivateFile(m_file);
     m_seenDefault = defaultCharacter();
     // Writers replace the file, so the folder is watched as well.
     m_watcher.addPath(QFileInfo(m_file).absolutePath());
@@ -125,6 +126,7 @@ void AgentOptions::write(const QString& key, const QVariant& value)
     QSettings s(m_file, QSettings::IniFormat);
     s.setValue(key, value);
     s.sync();
+    SettingsStore::makePrivateFile(m_file);
 }
 
 } // namespace nb

@@ -104,6 +104,12 @@ bool SettingsStore::makePrivateFolder(const QString& folder)
     return QFileInfo(folder).isDir();
 }
 
+void SettingsStore::makePrivateFile(const QString& file)
+{
+    if (QFileInfo(file).isFile())
+        keepPrivate(file, 0600);
+}
+
 SettingsStore::WriteFailedHandler SettingsStore::setWriteFailedHandler(WriteFailedHandler handler)
 {
     const QMutexLocker hold(&handlerLock);

@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -101,10 +103,12 @@ private:
 inline bool returnsWithoutWaiting(const std::function<void()>& read, const QStringList& fifos, int seconds = 20)
 {
     std::atomic<bool> done{false};
-    std::thread reader([&] {
+    // A QThread, so Qt objects made by the reader (file watchers) work there.
+    std::unique_ptr<QThread> reader(QThread::create([&] {
         read();
         done = true;
-    });
+    }));
+    reader->start();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -113,7 +117,7 @@ inline bool returnsWithoutWaiting(const std::function<void()>& read, const QStri
         releaseReaders(fifos);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    reader.join();
+    reader->wait();
     return inTime;
 }
 

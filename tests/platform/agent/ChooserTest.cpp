@@ -124,6 +124,24 @@ TEST_F(AgentTest, OptionsFileThatIsNotRegularReadsAsTheDefaultsWithoutWaiting)
     EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));
 }
 
+// The options live beside the settings, in the user's private folder, and
+// are the user's alone too: a new file, and one left readable before.
+TEST_F(AgentTest, OptionsFileIsTheUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    auto mode = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    nb::AgentOptions(optionsFile()).setSpeechOutput(false);
+    EXPECT_EQ(mode(QFileInfo(optionsFile()).absolutePath()), 0700u);
+    EXPECT_EQ(mode(optionsFile()), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(optionsFile()).constData(), 0644), 0);
+    EXPECT_FALSE(nb::AgentOptions(optionsFile()).speechOutput());
+    EXPECT_EQ(mode(optionsFile()), 0600u);
+    ::umask(umaskBefore);
+}
+
 TEST(ChooserTexts, NameAndDescriptionAreShownAsWrittenNotAsMarkup)
 {
     nb::CharacterLibrary lib({shippedCharacters()});

@@ -8,14 +8,13 @@
 #include <QMetaObject>
 
 SettingsNotSavedNotice::SettingsNotSavedNotice()
-    : m_told(std::make_shared<bool>(false))
+    : m_told(std::make_shared<std::atomic<bool>>(false))
 {
-    std::weak_ptr<bool> told = m_told;
+    std::weak_ptr<std::atomic<bool>> told = m_told;
     nb::SettingsStore::setWriteFailedHandler([told](const QString& why) {
-        const std::shared_ptr<bool> flag = told.lock();
-        if (!flag || *flag)
+        const std::shared_ptr<std::atomic<bool>> flag = told.lock();
+        if (!flag || flag->exchange(true))
             return;
-        *flag = true;
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             return;

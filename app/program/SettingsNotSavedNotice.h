@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <atomic>
 #include <memory>
 
 // Tells the user, once per run, that a setting did not reach the disk and
@@ -18,5 +19,5 @@ public:
     static QString message(const QString& why);
 
 private:
-    std::shared_ptr<bool> m_told;
+    std::shared_ptr<std::atomic<bool>> m_told;
 };

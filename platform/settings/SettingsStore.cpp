@@ -147,8 +147,11 @@ void SettingsStore::tidy() const
     // an hour-old one belongs to no write still going on.
     const QString name = QFileInfo(m_path).fileName();
     const QRegularExpression ours(QStringLiteral("\\A%1\\.[A-Za-z0-9]{6}\\z").arg(QRegularExpression::escape(name)));
+    if (!usable())
+        return;
+    clearAbandonedLock();
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    if (!usable() || !lock.tryLock(500))
+    if (!lock.tryLock(500))
         return;
     const QDateTime stale = QDateTime::currentDateTime().addSecs(-3600);
     const QFileInfoList leftovers = QDir(folder).entryInfoList({name + QStringLiteral(".??????")},
@@ -278,15 +281,16 @@ bool SettingsStore::setValues(const QList<Entry>& entries)
         for (const Entry& e : entries)
             named = named && !e.section.isEmpty() && !e.key.isEmpty();
         if (named) {
-            QString cause;
-            if (usable(&cause)) {
+            // A refused file is named by the refusal itself.
+            QString message;
+            if (usable(&message)) {
                 const QString folder = QFileInfo(m_path).absolutePath();
                 if (!QFileInfo(folder).isDir())
-                    cause = QStringLiteral("the folder %1 cannot be made").arg(folder);
+                    message = failure(QStringLiteral("the folder %1 cannot be made").arg(folder));
                 else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
-                    cause = QStringLiteral("the folder %1 is read-only").arg(folder);
+                    message = failure(QStringLiteral("the folder %1 is read-only").arg(folder));
                 else
-                    cause = QStringLiteral("the disk did not take it");
+                    message = failure(QStringLiteral("the disk did not take it"));
             }
             WriteFailedHandler handler;
             {
@@ -294,7 +298,7 @@ bool SettingsStore::setValues(const QList<Entry>& entries)
                 handler = writeFailedHandler();
             }
             if (handler)
-                handler(failure(cause));
+                handler(message);
         }
     }
     return written;

@@ -256,7 +256,7 @@ TEST_P(StoreNotAFile, IsNeitherWaitedOnNorReplaced)
         EXPECT_EQ(section.size(), interval == "absent" ? 0 : 1);
         EXPECT_FALSE(written);
         ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told[0].contains(thing + " is not a regular file")) << told[0].toStdString();
+        EXPECT_EQ(told[0], thing + " is not a regular file");
         EXPECT_EQ(nbtest::kindAt(thing), before) << "replaced";
     }
     SettingsStore::setWriteFailedHandler({});

@@ -116,7 +116,7 @@ TEST_P(StartupWithAStoreThatIsNotAFile, DocksTheIconAndSaysWhichFile)
     settle();
     ASSERT_EQ(boxes.count(), 1) << "told once per run";
     EXPECT_EQ(boxes.last().prompt,
-              SettingsNotSavedNotice::message(file + " cannot be written: " + file + " is not a regular file"));
+              SettingsNotSavedNotice::message(file + " is not a regular file"));
     EXPECT_TRUE(boxes.last().prompt.startsWith(ProgramSettings::NotSavedMessage));
     EXPECT_EQ(nbtest::kindAt(file), before) << "replaced";
 }

@@ -8,13 +8,12 @@
 #include <QHash>
 #include <QMap>
 #include <QLockFile>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QVariant>
-#include <QMutex>
-#include <QRegularExpression>
 #include <chrono>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -68,8 +67,9 @@ QString text(const QVariant& v)
     return v.toString();
 }
 
-// Leaves a file or folder of the user's open to the user alone.
-void keepPrivate(const QString& path, mode_t mode)
+// Takes the group's and others' rights from a file or folder of the user's;
+// the user's own rights stay as they are (a file made read-only stays so).
+void keepPrivate(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
@@ -77,8 +77,8 @@ void keepPrivate(const QString& path, mode_t mode)
         return;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         return;
-    if ((st.st_mode & 07777) != mode && (st.st_mode & 077) != 0)
-        ::chmod(name.constData(), mode);
+    if ((st.st_mode & 077) != 0)
+        ::chmod(name.constData(), st.st_mode & 0700);
 }
 
 std::optional<QByteArray> repaired(const QString& path)
@@ -100,14 +100,14 @@ bool SettingsStore::makePrivateFolder(const QString& folder)
         QDir().mkpath(info.absolutePath());
         ::mkdir(QFile::encodeName(folder).constData(), 0700);
     }
-    keepPrivate(folder, 0700);
+    keepPrivate(folder);
     return QFileInfo(folder).isDir();
 }
 
 void SettingsStore::makePrivateFile(const QString& file)
 {
     if (QFileInfo(file).isFile())
-        keepPrivate(file, 0600);
+        keepPrivate(file);
 }
 
 SettingsStore::WriteFailedHandler SettingsStore::setWriteFailedHandler(WriteFailedHandler handler)
@@ -139,8 +139,8 @@ void SettingsStore::tidy() const
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QFileInfo(folder).isDir())
         return;
-    keepPrivate(folder, 0700);
-    keepPrivate(m_path, 0600);
+    keepPrivate(folder);
+    keepPrivate(m_path);
     // QSaveFile writes "Nimbrelle.conf.XXXXXX" (six letters or digits) and
     // renames it over the store; a process killed before the rename leaves
     // it behind. Under the store's lock no writer is between the two, and
@@ -371,7 +371,7 @@ bool SettingsStore::write(const QList<Entry>& entries)
     // failed write (a failed write reports AccessError).
     if (s.status() != QSettings::AccessError) {
         // A new store gets the mode of any new file; it holds secrets.
-        keepPrivate(m_path, 0600);
+        keepPrivate(m_path);
         return true;
     }
     // QSettings keeps the changes of a failed write in its per-file cache:

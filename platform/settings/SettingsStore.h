@@ -80,7 +80,8 @@ public:
     // alone; an existing folder of the user's is tightened. False when it
     // is not there afterwards.
     static bool makePrivateFolder(const QString& folder);
-    // Leaves a regular file of the user's open to the user alone (0600).
+    // Leaves a regular file of the user's open to the user alone (a 0644
+    // file becomes 0600).
     static void makePrivateFile(const QString& file);
 
     using WriteFailedHandler = std::function<void(const QString& message)>;

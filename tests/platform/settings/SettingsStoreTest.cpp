@@ -310,8 +310,8 @@ TEST_F(Store, WriterKilledMidWriteLeavesAWholeStore)
 
 // The config folder and the store hold user names, servers and protected
 // passwords: made 0700 and 0600 whatever the umask allows, and a folder and
-// store left readable by an older version are tightened at start-up. A
-// store's other bits (none here) and the parents of the folder are left.
+// store left readable by an older version are tightened at start-up; the
+// parents of the folder are left as they are.
 TEST_F(Store, FolderAndStoreAreTheUsersAlone)
 {
     const mode_t umaskBefore = ::umask(022);
@@ -334,6 +334,10 @@ TEST_F(Store, FolderAndStoreAreTheUsersAlone)
     EXPECT_EQ(mode(path), 0600u);
     EXPECT_EQ(mode(dir.path()), parent);
     EXPECT_EQ(SettingsStore(path).value("Setup", "Interval"), QStringLiteral("11"));
+    // Only the others' rights go: a store the user made read-only stays so.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    SettingsStore(path).tidy();
+    EXPECT_EQ(mode(path), 0400u);
     ::umask(umaskBefore);
 }
 

@@ -99,16 +99,18 @@ QFont AgentOptions::balloonFont() const
 
 void AgentOptions::setBalloonFont(const QFont& font) { write(kFont, font.toString()); }
 
-bool AgentOptions::usable() const
+bool AgentOptions::usable(QString* error) const
 {
     // QSettings opens the file itself and would wait on a FIFO for ever.
-    QString error;
-    if (RegularFile::absentOrRegular(m_file, &error))
+    QString why;
+    if (RegularFile::absentOrRegular(m_file, &why))
         return true;
     if (!m_refusalTold) {
         m_refusalTold = true;
-        qWarning().noquote() << "Nimbrelle: character options not read or saved:" << error;
+        qWarning().noquote() << "Nimbrelle: character options not read or saved:" << why;
     }
+    if (error)
+        *error = why;
     return false;
 }
 
@@ -121,11 +123,16 @@ QVariant AgentOptions::stored(const QString& key, const QVariant& fallback) cons
 
 void AgentOptions::write(const QString& key, const QVariant& value)
 {
-    if (!usable())
+    QString error;
+    if (!usable(&error)) {
+        SettingsStore::reportFailedWrite(error);
         return;
+    }
     QSettings s(m_file, QSettings::IniFormat);
     s.setValue(key, value);
     s.sync();
+    if (s.status() == QSettings::AccessError)
+        SettingsStore::reportFailedWrite(QStringLiteral("%1 cannot be written").arg(m_file));
     SettingsStore::makePrivateFile(m_file);
 }
 

@@ -44,8 +44,9 @@ signals:
     void listeningChanged();
 
 private:
-    // False (told once on stderr) when the file is there but not a regular file.
-    bool usable() const;
+    // False (told once on stderr) when the file is there but not a regular
+    // file; `error` then says so.
+    bool usable(QString* error = nullptr) const;
     QVariant stored(const QString& key, const QVariant& fallback = {}) const;
     void write(const QString& key, const QVariant& value);
     void recheck();

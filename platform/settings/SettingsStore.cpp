@@ -116,6 +116,17 @@ SettingsStore::WriteFailedHandler SettingsStore::setWriteFailedHandler(WriteFail
     return std::exchange(writeFailedHandler(), std::move(handler));
 }
 
+void SettingsStore::reportFailedWrite(const QString& message)
+{
+    WriteFailedHandler handler;
+    {
+        const QMutexLocker hold(&handlerLock);
+        handler = writeFailedHandler();
+    }
+    if (handler)
+        handler(message);
+}
+
 bool SettingsStore::readable() const
 {
     return RegularFile::absentOrRegular(m_path);
@@ -292,13 +303,7 @@ bool SettingsStore::setValues(const QList<Entry>& entries)
                 else
                     message = failure(QStringLiteral("the disk did not take it"));
             }
-            WriteFailedHandler handler;
-            {
-                const QMutexLocker hold(&handlerLock);
-                handler = writeFailedHandler();
-            }
-            if (handler)
-                handler(message);
+            reportFailedWrite(message);
         }
     }
     return written;

@@ -86,6 +86,9 @@ public:
 
     using WriteFailedHandler = std::function<void(const QString& message)>;
     static WriteFailedHandler setWriteFailedHandler(WriteFailedHandler handler);
+    // Hands a failed write of another stored file of the user's to the
+    // handler, so every failed write reaches the user the same way.
+    static void reportFailedWrite(const QString& message);
 
 private:
     // Removes a lock file that a killed writer left empty.

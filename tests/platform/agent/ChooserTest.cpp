@@ -4,6 +4,7 @@
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/CharacterChooser.h"
 #include "platform/agent/CharacterLibrary.h"
+#include "platform/settings/SettingsStore.h"
 #include "tests/support/NotARegularFile.h"
 
 #include <QLabel>
@@ -108,6 +109,8 @@ TEST_F(AgentTest, OptionsFileThatIsNotRegularReadsAsTheDefaultsWithoutWaiting)
         const mode_t before = kindAt(file);
         QString chosen = QStringLiteral("unset");
         bool speech = false, tip = false;
+        QStringList told;
+        nb::SettingsStore::setWriteFailedHandler([&](const QString& m) { told.append(m); });
         EXPECT_TRUE(returnsWithoutWaiting([&] {
             nb::AgentOptions options(file);
             options.setDefaultCharacter(kPell);
@@ -116,9 +119,11 @@ TEST_F(AgentTest, OptionsFileThatIsNotRegularReadsAsTheDefaultsWithoutWaiting)
             speech = options.speechOutput();
             tip = options.listeningTip();
         }, {file}));
+        nb::SettingsStore::setWriteFailedHandler({});
         EXPECT_TRUE(chosen.isEmpty());
         EXPECT_TRUE(speech);
         EXPECT_TRUE(tip);
+        EXPECT_EQ(told, QStringList(2, file + " is not a regular file")) << "each failed write is reported";
         EXPECT_EQ(kindAt(file), before) << "replaced";
     }
     EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));

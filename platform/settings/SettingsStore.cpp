@@ -154,8 +154,9 @@ void SettingsStore::tidy() const
     keepPrivate(m_path);
     // QSaveFile writes "Nimbrelle.conf.XXXXXX" (six letters or digits) and
     // renames it over the store; a process killed before the rename leaves
-    // it behind. Under the store's lock no writer is between the two, and
-    // an hour-old one belongs to no write still going on.
+    // it behind. QSettings makes and renames it under the store's lock, so
+    // while we hold the lock none is in use; one untouched for a few
+    // seconds is not even a writer's that ignores the lock.
     const QString name = QFileInfo(m_path).fileName();
     const QRegularExpression ours(QStringLiteral("\\A%1\\.[A-Za-z0-9]{6}\\z").arg(QRegularExpression::escape(name)));
     if (!usable())
@@ -164,7 +165,7 @@ void SettingsStore::tidy() const
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(500))
         return;
-    const QDateTime stale = QDateTime::currentDateTime().addSecs(-3600);
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-5);
     const QFileInfoList leftovers = QDir(folder).entryInfoList({name + QStringLiteral(".??????")},
                                                                QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& f : leftovers) {

@@ -3,6 +3,7 @@
 #include "tests/support/SmallDisk.h"
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
@@ -349,7 +350,8 @@ struct LeftoverCase {
 
 // A writer killed between writing its save file and renaming it over the
 // store leaves "Nimbrelle.conf.XXXXXX" behind, one more per kill. Start-up
-// removes those of that exact pattern once they are stale; nothing else.
+// removes those of that exact pattern once they are stale (no writer holds
+// the store's lock and they were not written just now); nothing else.
 TEST_F(Store, StartUpRemovesOnlyStaleSaveFilesOfTheStore)
 {
     ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "10"));
@@ -398,6 +400,13 @@ TEST_F(Store, StartUpRemovesOnlyStaleSaveFilesOfTheStore)
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0);
     }
 
+    {
+        // While a writer holds the store's lock, its save file is in use.
+        QLockFile writer(path + ".lock");
+        ASSERT_TRUE(writer.tryLock(0));
+        SettingsStore(path).tidy();
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(real)));
+    }
     SettingsStore(path).tidy();
     for (const LeftoverCase& c : cases)
         EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(c.name))), !c.removed) << c.name;

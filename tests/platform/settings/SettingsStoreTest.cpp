@@ -344,7 +344,7 @@ TEST_F(Store, FolderAndStoreAreTheUsersAlone)
 
 struct LeftoverCase {
     const char* name; // beside the store
-    bool old;         // back-dated by two hours
+    bool old;         // back-dated by two hours, else dated an hour ahead (just written, however slow the test)
     bool removed;
 };
 
@@ -380,6 +380,7 @@ TEST_F(Store, StartUpRemovesOnlyStaleSaveFilesOfTheStore)
         {"xNimbrelle.conf.a1B2c3", true, false},
     };
     const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    const timespec anHourAhead[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
     for (const LeftoverCase& c : cases) {
         const QString p = QDir(folder).filePath(QString::fromLatin1(c.name));
         if (!QFile::exists(p)) {
@@ -387,9 +388,7 @@ TEST_F(Store, StartUpRemovesOnlyStaleSaveFilesOfTheStore)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("[Setup]\nInterval=3\n");
         }
-        if (c.old) {
-            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), twoHoursAgo, 0), 0);
-        }
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), c.old ? twoHoursAgo : anHourAhead, 0), 0);
     }
     // Of the pattern, but a folder and a link: not files of ours.
     const QString folderLike = QDir(folder).filePath("Nimbrelle.conf.F0lder");

@@ -1,7 +1,9 @@
 #include "app/character/QuoteLines.h"
 
 #include "platform/pop3/CharsetDecoder.h"
+#include "platform/settings/RegularFile.h"
 
+#include <QDebug>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -38,8 +40,12 @@ bool wholeFileIsUtf8(QFile& file)
 QuoteLines::QuoteLines(const QString& path)
     : m_file(path)
 {
-    if (!m_file.open(QIODevice::ReadOnly))
+    QString error;
+    if (!nb::RegularFile::open(m_file, &error)) {
+        if (!error.isEmpty())
+            qWarning().noquote() << "Nimbrelle: quotes not read:" << error;
         return;
+    }
     m_utf8 = wholeFileIsUtf8(m_file);
     if (!m_utf8 && !m_file.seek(0))
         m_file.close();

@@ -1,5 +1,7 @@
 #include "app/clocksync/TimeServerFile.h"
+#include "platform/settings/RegularFile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <algorithm>
 #include <QStringDecoder>
@@ -37,8 +39,12 @@ QString trimSpaces(const QString& line)
 QStringList TimeServerFile::read(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QString error;
+    if (!nb::RegularFile::open(f, &error)) {
+        if (!error.isEmpty())
+            qWarning().noquote() << "Nimbrelle: time servers not read:" << error;
         return {};
+    }
     QByteArray bytes = f.read(MaxFileBytes);
     if (!f.atEnd()) {
         // The bound cut the file: the last line read is not whole.

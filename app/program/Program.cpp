@@ -9,6 +9,7 @@
 #include "app/mail/LocalStoreCheck.h"
 #include "app/mail/MailClientCheck.h"
 #include "app/program/ProgramExit.h"
+#include "app/program/SettingsNotSavedNotice.h"
 #include "app/windows/AboutWindow.h"
 #include "app/tray/TrayWindow.h"
 #include "app/windows/HelpWindow.h"
@@ -19,6 +20,7 @@
 #include "platform/agent/DesktopAgent.h"
 #include "platform/net/SystemInternetConnection.h"
 #include "platform/pop3/Pop3Client.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/tray/NotificationArea.h"
 #include "runtime/component/LibraryRegistration.h"
 #include "runtime/forms/DoEvents.h"
@@ -72,6 +74,7 @@ Program::Program()
 Program::Program(Options options)
     : Forms(State, areaOf(options), agentOf(options))
     , m_options(std::move(options))
+    , m_notSaved(std::make_unique<SettingsNotSavedNotice>())
 {
     if (!m_options.connection) {
         m_ownConnection = std::make_unique<nb::SystemInternetConnection>();
@@ -174,6 +177,8 @@ bool Program::Main()
     // The registry names the program's own control libraries before any
     // window makes a control: never another build's copies of them.
     nb::LibraryRegistration::registerBesideProgram({QStringLiteral("glimmet"), QStringLiteral("zephcase")});
+    // The store private to the user, without what killed writers left.
+    nb::SettingsStore::forUser().tidy();
     // 3.-5.
     State.StartingUp = true;
     SettingsWindow* main = Forms.Settings();

@@ -10,6 +10,7 @@ class ProgramCharacter;
 class MailCheck;
 class NewMailAnnouncement;
 class ProgramExit;
+class SettingsNotSavedNotice;
 namespace nb {
 class InternetConnection;
 class NotificationArea;
@@ -55,6 +56,7 @@ private:
     void greet();
 
     Options m_options;
+    std::unique_ptr<SettingsNotSavedNotice> m_notSaved;
     std::unique_ptr<nb::InternetConnection> m_ownConnection;
     std::unique_ptr<nb::SingleInstanceGuard> m_guard;
     std::unique_ptr<NewMailAnnouncement> m_announcement;

@@ -41,9 +41,11 @@ AccountListLoad LoadAccounts(ProgramState& state)
     state.NewMessages.Clear();
     state.KeptAccountRecords.clear();
     state.UnopenedPasswordFields.clear();
-    const nb::SettingsStore store = nb::SettingsStore::forUser();
+    // The section read in one pass: reading the file again for every record
+    // made the load quadratic in the number of records.
+    const QHash<QString, QString> records = nb::SettingsStore::forUser().values(kServerList);
     for (int n = 1;; ++n) {
-        const QString value = store.value(kServerList, serverKey(n)).value_or(QString());
+        const QString value = records.value(serverKey(n));
         const AccountRecord::Parsed p = AccountRecord::parse(value);
         if (p.kind == AccountRecord::Kind::End)
             break;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Start-up to the docked tray icon, watched from the X server's side.
 
-startup_observer.py PROGRAM [RUNS]
+startup_observer.py PROGRAM [RUNS [ACCOUNTS]]
 
 Every run gets a private Xvfb, a tray host (trayer) and a fresh HOME / XDG
 config with no accounts. An X client listening on the root window stamps
@@ -10,7 +10,9 @@ program's first mapped top-level window being unmapped) and the tray icon
 docking (the program's icon window shown inside the tray host after the
 host reparents it). Both stamps come through the same connection, so the
 observer's own delay cancels out. Prints each run and the median against
-the 150 ms goal; exits 1 when the median misses it.
+the 150 ms goal; exits 1 when the median misses it. With ACCOUNTS, the
+config holds that many account records (loaded after the splash closes)
+and the goal is 2 s.
 """
 import os
 import shutil
@@ -27,6 +29,7 @@ from Xlib import X, display as xdisplay
 from Xlib.error import XError
 
 GOAL_MS = 150.0
+GOAL_WITH_ACCOUNTS_MS = 2000.0
 TIMEOUT_S = 30.0
 
 
@@ -54,9 +57,21 @@ def window_pid(d, win, pid_atom):
 
 
 
-def one_run(program):
+def seed_accounts(config, count):
+    folder = os.path.join(config, "Nimbrelle")
+    os.makedirs(folder, mode=0o700)
+    with open(os.path.join(folder, "Nimbrelle.conf"), "w") as f:
+        f.write("[ServerList]\n")
+        for n in range(1, count + 1):
+            f.write("Server%d=Account %d|pop%d.example.org|user%d|password%d|0\n" % (n, n, n, n, n))
+        f.write("Server%d=\n" % (count + 1))
+
+
+def one_run(program, accounts=0):
     xvfb, name = start_xvfb()
     home = tempfile.mkdtemp(prefix="nb-startup-")
+    if accounts:
+        seed_accounts(home + "/.config", accounts)
     tray = prog = None
     try:
         d = xdisplay.Display(name)
@@ -139,9 +154,11 @@ def one_run(program):
 def main():
     program = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    accounts = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    goal = GOAL_WITH_ACCOUNTS_MS if accounts else GOAL_MS
     figures = []
     for i in range(runs):
-        r = one_run(program)
+        r = one_run(program, accounts)
         figures.append(r["close_to_dock_ms"])
         print("run %d: launch to splash %.0f ms, splash shown %.0f ms (%s), "
               "splash closed to icon docked %.1f ms" % (
@@ -149,10 +166,11 @@ def main():
                   "x".join(map(str, r["splash_size"] or ())), r["close_to_dock_ms"]),
               flush=True)
     median = statistics.median(figures)
-    print("splash closed to icon docked, median of %d: %.1f ms (min %.1f, max %.1f); "
-          "goal <= %.0f ms: %s" % (runs, median, min(figures), max(figures), GOAL_MS,
-                                   "PASS" if median <= GOAL_MS else "FAIL"))
-    return 0 if median <= GOAL_MS else 1
+    print("splash closed to icon docked%s, median of %d: %.1f ms (min %.1f, max %.1f); "
+          "goal <= %.0f ms: %s" % (" with %d account records" % accounts if accounts else "",
+                                   runs, median, min(figures), max(figures), goal,
+                                   "PASS" if median <= goal else "FAIL"))
+    return 0 if median <= goal else 1
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 #include "platform/agent/AgentOptions.h"
+#include "platform/settings/RegularFile.h"
+#include "platform/settings/SettingsStore.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -19,7 +22,8 @@ const QString kListeningTip = QStringLiteral("Input/ListeningTip");
 
 AgentOptions::AgentOptions(QString file, QObject* parent) : QObject(parent), m_file(std::move(file))
 {
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    SettingsStore::makePrivateFolder(QFileInfo(m_file).absolutePath());
+    SettingsStore::makePrivateFile(m_file);
     m_seenDefault = defaultCharacter();
     // Writers replace the file, so the folder is watched as well.
     m_watcher.addPath(QFileInfo(m_file).absolutePath());
@@ -42,7 +46,7 @@ void AgentOptions::recheck()
 
 QString AgentOptions::defaultCharacter() const
 {
-    return QSettings(m_file, QSettings::IniFormat).value(kDefault).toString();
+    return stored(kDefault).toString();
 }
 
 void AgentOptions::setDefaultCharacter(const QString& identifier)
@@ -51,19 +55,19 @@ void AgentOptions::setDefaultCharacter(const QString& identifier)
     recheck();
 }
 
-bool AgentOptions::speechOutput() const { return QSettings(m_file, QSettings::IniFormat).value(kSpeech, true).toBool(); }
+bool AgentOptions::speechOutput() const { return stored(kSpeech, true).toBool(); }
 void AgentOptions::setSpeechOutput(bool on) { write(kSpeech, on); }
-bool AgentOptions::balloon() const { return QSettings(m_file, QSettings::IniFormat).value(kBalloon, true).toBool(); }
+bool AgentOptions::balloon() const { return stored(kBalloon, true).toBool(); }
 void AgentOptions::setBalloon(bool on) { write(kBalloon, on); }
-bool AgentOptions::soundEffects() const { return QSettings(m_file, QSettings::IniFormat).value(kSounds, true).toBool(); }
+bool AgentOptions::soundEffects() const { return stored(kSounds, true).toBool(); }
 void AgentOptions::setSoundEffects(bool on) { write(kSounds, on); }
 
-bool AgentOptions::speechInput() const { return QSettings(m_file, QSettings::IniFormat).value(kListening, true).toBool(); }
-bool AgentOptions::listeningTip() const { return QSettings(m_file, QSettings::IniFormat).value(kListeningTip, true).toBool(); }
+bool AgentOptions::speechInput() const { return stored(kListening, true).toBool(); }
+bool AgentOptions::listeningTip() const { return stored(kListeningTip, true).toBool(); }
 
 QString AgentOptions::listeningKey() const
 {
-    return QSettings(m_file, QSettings::IniFormat).value(kListeningKey, QStringLiteral("ScrollLock")).toString();
+    return stored(kListeningKey, QStringLiteral("ScrollLock")).toString();
 }
 
 void AgentOptions::setSpeechInput(bool on)
@@ -87,19 +91,49 @@ void AgentOptions::setListeningTip(bool on)
 QFont AgentOptions::balloonFont() const
 {
     QFont f(QStringLiteral("DejaVu Sans"), 10);
-    const QString stored = QSettings(m_file, QSettings::IniFormat).value(kFont).toString();
-    if (!stored.isEmpty())
-        f.fromString(stored);
+    const QString text = stored(kFont).toString();
+    if (!text.isEmpty())
+        f.fromString(text);
     return f;
 }
 
 void AgentOptions::setBalloonFont(const QFont& font) { write(kFont, font.toString()); }
 
+bool AgentOptions::usable(QString* error) const
+{
+    // QSettings opens the file itself and would wait on a FIFO for ever.
+    QString why;
+    if (RegularFile::absentOrRegular(m_file, &why))
+        return true;
+    if (!m_refusalTold) {
+        m_refusalTold = true;
+        qWarning().noquote() << "Nimbrelle: character options not read or saved:" << why;
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+QVariant AgentOptions::stored(const QString& key, const QVariant& fallback) const
+{
+    if (!usable())
+        return fallback;
+    return QSettings(m_file, QSettings::IniFormat).value(key, fallback);
+}
+
 void AgentOptions::write(const QString& key, const QVariant& value)
 {
+    QString error;
+    if (!usable(&error)) {
+        SettingsStore::reportFailedWrite(error);
+        return;
+    }
     QSettings s(m_file, QSettings::IniFormat);
     s.setValue(key, value);
     s.sync();
+    if (s.status() == QSettings::AccessError)
+        SettingsStore::reportFailedWrite(QStringLiteral("%1 cannot be written").arg(m_file));
+    SettingsStore::makePrivateFile(m_file);
 }
 
 } // namespace nb

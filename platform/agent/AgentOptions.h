@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 namespace nb {
 
@@ -43,12 +44,17 @@ signals:
     void listeningChanged();
 
 private:
+    // False (told once on stderr) when the file is there but not a regular
+    // file; `error` then says so.
+    bool usable(QString* error = nullptr) const;
+    QVariant stored(const QString& key, const QVariant& fallback = {}) const;
     void write(const QString& key, const QVariant& value);
     void recheck();
 
     QString m_file;
     QString m_seenDefault;
     QFileSystemWatcher m_watcher;
+    mutable bool m_refusalTold = false;
 };
 
 } // namespace nb

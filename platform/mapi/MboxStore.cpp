@@ -1,4 +1,5 @@
 #include "platform/mapi/MboxStore.h"
+#include "platform/settings/RegularFile.h"
 
 #include "platform/mapi/LineReader.h"
 
@@ -43,7 +44,9 @@ QList<StoredMessage> MboxStore::messages(const QString& file, bool unreadOnly)
 {
     QList<StoredMessage> found;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // $MAIL or a profile's inbox may be anything: a FIFO would keep the
+    // check waiting for ever.
+    if (!RegularFile::open(f))
         return found;
     LineReader lines(f);
     std::optional<Current> cur;

@@ -1,4 +1,5 @@
 #include "platform/mapi/MessageDetailsReader.h"
+#include "platform/settings/RegularFile.h"
 
 #include "platform/mapi/LineReader.h"
 #include "platform/pop3/EncodedWords.h"
@@ -37,7 +38,7 @@ MessageDetails MessageDetailsReader::read(const StoredMessage& message)
 {
     MessageDetails d;
     QFile f(message.file);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(message.start))
+    if (!RegularFile::open(f) || !f.seek(message.start))
         return d;
     LineReader lines(f);
     MimeMessageReader reader;

@@ -1,4 +1,5 @@
 #include "platform/mapi/ThunderbirdProfiles.h"
+#include "platform/settings/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ QList<Section> readIni(const QString& path)
 {
     QList<Section> sections;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > 1024 * 1024)
+    if (!RegularFile::open(f) || f.size() > 1024 * 1024)
         return sections;
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
     for (QString line : lines) {

@@ -1,7 +1,10 @@
 #include "platform/protection/KeyFileStore.h"
+#include "platform/settings/RegularFile.h"
+#include "platform/settings/SettingsStore.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QSaveFile>
 
 namespace nb {
@@ -16,8 +19,13 @@ SecretKeyStore::Lookup KeyFileStore::read()
     QFile f(m_path);
     if (!f.exists())
         return {Status::NotFound, {}};
-    if (!f.open(QIODevice::ReadOnly))
+    // Not NotFound: a key found missing is replaced by a new one.
+    QString error;
+    if (!RegularFile::open(f, &error)) {
+        if (!error.isEmpty())
+            qWarning().noquote() << "Nimbrelle: key not read:" << error;
         return {Status::Unavailable, {}};
+    }
     const QByteArray key = f.read(KeySize + 1);
     if (key.size() != KeySize)
         return {Status::NotFound, {}};
@@ -27,7 +35,10 @@ SecretKeyStore::Lookup KeyFileStore::read()
 bool KeyFileStore::write(const QByteArray& key)
 {
     const QString dir = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(dir))
+    if (!SettingsStore::makePrivateFolder(dir))
+        return false;
+    // Whatever sits where the key belongs is not replaced unless it is a file.
+    if (!RegularFile::absentOrRegular(m_path))
         return false;
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))

@@ -2,7 +2,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QDebug>
 #include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace nb {
 
@@ -25,6 +28,23 @@ QString normalPath(const QString& path)
 QString classKey(const QUuid& id)
 {
     return QStringLiteral("Classes/") + id.toString(QUuid::WithBraces).toUpper();
+}
+
+// QSettings opens the file itself, and a FIFO in its place would keep every
+// start waiting for ever: anything there but a regular file is not used.
+bool usable(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (S_ISREG(st.st_mode))
+        return true;
+    static bool told = false;
+    if (!told) {
+        told = true;
+        qWarning().noquote() << "Nimbrelle: component registry not read or saved:" << file << "is not a regular file";
+    }
+    return false;
 }
 
 QString progIdKey(const QString& progId)
@@ -70,7 +90,7 @@ QString ComponentRegistry::locationOverride() { return overrideLocation(); }
 
 bool ComponentRegistry::registerClass(const ClassEntry& entry)
 {
-    if (entry.classId.isNull() || entry.libraryPath.isEmpty())
+    if (entry.classId.isNull() || entry.libraryPath.isEmpty() || !usable(location()))
         return false;
     QDir().mkpath(QFileInfo(location()).absolutePath());
     QSettings s(location(), QSettings::IniFormat);
@@ -93,6 +113,8 @@ bool ComponentRegistry::registerClass(const ClassEntry& entry)
 
 bool ComponentRegistry::unregisterClass(const QUuid& classId, const QString& libraryPath)
 {
+    if (!usable(location()))
+        return false;
     QSettings s(location(), QSettings::IniFormat);
     const auto old = readClass(s, classId);
     if (!old || old->libraryPath != normalPath(libraryPath))
@@ -107,12 +129,16 @@ bool ComponentRegistry::unregisterClass(const QUuid& classId, const QString& lib
 
 std::optional<ComponentRegistry::ClassEntry> ComponentRegistry::findClass(const QUuid& classId)
 {
+    if (!usable(location()))
+        return std::nullopt;
     QSettings s(location(), QSettings::IniFormat);
     return readClass(s, classId);
 }
 
 std::optional<QUuid> ComponentRegistry::classIdOf(const QString& progId)
 {
+    if (!usable(location()))
+        return std::nullopt;
     QSettings s(location(), QSettings::IniFormat);
     const QUuid id = QUuid::fromString(s.value(progIdKey(progId)).toString());
     if (id.isNull())
@@ -122,6 +148,8 @@ std::optional<QUuid> ComponentRegistry::classIdOf(const QString& progId)
 
 QList<ComponentRegistry::ClassEntry> ComponentRegistry::classes()
 {
+    if (!usable(location()))
+        return {};
     QSettings s(location(), QSettings::IniFormat);
     s.beginGroup(QStringLiteral("Classes"));
     const QStringList ids = s.childGroups();

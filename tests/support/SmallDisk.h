@@ -20,6 +20,8 @@ public:
     bool fill();
     // Removes the filler again.
     void free();
+    // Mounts it again read-only: no file in it can be made or changed.
+    bool makeReadOnly();
 
 private:
     QString m_folder;

@@ -4,7 +4,10 @@
 #include "app/settings/ProgramSettings.h"
 
 #include <QComboBox>
+#include "tests/support/NotARegularFile.h"
+
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -43,6 +46,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TimeServerFile, AMissingFileGivesNoEntries)
 {
     EXPECT_TRUE(TimeServerFile::read(QStringLiteral("/nonexistent/TimeServers.txt")).isEmpty());
+}
+
+// A FIFO as TimeServers.txt made start-up wait for ever in opening it.
+// Anything but a regular file is refused at once and gives no entries.
+TEST(TimeServerFile, AFileThatIsNotRegularGivesNoEntriesAndIsNotWaitedOn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(TimeServerFile::FileName);
+    for (const nbtest::NotARegularFile& kind : nbtest::notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(path);
+        QDir().rmdir(path);
+        ASSERT_TRUE(kind.make(path));
+        QStringList entries{"unset"};
+        EXPECT_TRUE(nbtest::returnsWithoutWaiting([&] { entries = TimeServerFile::read(path); }, {path}));
+        EXPECT_TRUE(entries.isEmpty());
+    }
 }
 
 TEST(TimeServerFile, ReadsAFile)

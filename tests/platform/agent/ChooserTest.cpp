@@ -4,6 +4,8 @@
 #include "platform/agent/AgentOptions.h"
 #include "platform/agent/CharacterChooser.h"
 #include "platform/agent/CharacterLibrary.h"
+#include "platform/settings/SettingsStore.h"
+#include "tests/support/NotARegularFile.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -90,6 +92,59 @@ TEST_F(AgentTest, AStoredDefaultThatIsNotInstalledFallsBackToAnInstalledOne)
 {
     nb::AgentOptions(optionsFile()).setDefaultCharacter(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
     EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));
+}
+
+// A FIFO as agent.conf made start-up wait for ever (QSettings opens it).
+// Anything but a regular file there reads as the defaults, is not written
+// over, and no reader waits on it; the character still loads.
+TEST_F(AgentTest, OptionsFileThatIsNotRegularReadsAsTheDefaultsWithoutWaiting)
+{
+    const QString file = optionsFile();
+    for (const NotARegularFile& kind : notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(file);
+        QDir().rmdir(file);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(kind.make(file));
+        const mode_t before = kindAt(file);
+        QString chosen = QStringLiteral("unset");
+        bool speech = false, tip = false;
+        QStringList told;
+        nb::SettingsStore::setWriteFailedHandler([&](const QString& m) { told.append(m); });
+        EXPECT_TRUE(returnsWithoutWaiting([&] {
+            nb::AgentOptions options(file);
+            options.setDefaultCharacter(kPell);
+            options.setSpeechOutput(false);
+            chosen = options.defaultCharacter();
+            speech = options.speechOutput();
+            tip = options.listeningTip();
+        }, {file}));
+        nb::SettingsStore::setWriteFailedHandler({});
+        EXPECT_TRUE(chosen.isEmpty());
+        EXPECT_TRUE(speech);
+        EXPECT_TRUE(tip);
+        EXPECT_EQ(told, QStringList(2, file + " is not a regular file")) << "each failed write is reported";
+        EXPECT_EQ(kindAt(file), before) << "replaced";
+    }
+    EXPECT_EQ(load().Name(), QStringLiteral("Nimby"));
+}
+
+// The options live beside the settings, in the user's private folder, and
+// are the user's alone too: a new file, and one left readable before.
+TEST_F(AgentTest, OptionsFileIsTheUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    auto mode = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    nb::AgentOptions(optionsFile()).setSpeechOutput(false);
+    EXPECT_EQ(mode(QFileInfo(optionsFile()).absolutePath()), 0700u);
+    EXPECT_EQ(mode(optionsFile()), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(optionsFile()).constData(), 0644), 0);
+    EXPECT_FALSE(nb::AgentOptions(optionsFile()).speechOutput());
+    EXPECT_EQ(mode(optionsFile()), 0600u);
+    ::umask(umaskBefore);
 }
 
 TEST(ChooserTexts, NameAndDescriptionAreShownAsWrittenNotAsMarkup)

@@ -4,8 +4,10 @@
 #include "platform/mapi/MboxStore.h"
 #include "platform/mapi/MessageDetailsReader.h"
 #include "platform/mapi/ThunderbirdProfiles.h"
+#include "tests/support/NotARegularFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -98,6 +100,38 @@ TEST_F(MboxStoreTest, BadFilesGiveWhatCanBeRead)
     EXPECT_EQ(d.subject, QStringLiteral("long"));
     EXPECT_LE(d.noteText.size(), 1024 * 1024);
     EXPECT_EQ(MessageDetailsReader::read(list.at(1)).subject, QStringLiteral("cut"));
+}
+
+// $MAIL, a profile's inbox or profiles.ini as a FIFO kept the check (or
+// the profile box) waiting for ever in opening it. Anything but a regular
+// file reads as no messages and no profiles, at once.
+TEST_F(MboxStoreTest, FilesThatAreNotRegularAreNotWaitedOn)
+{
+    const QString mbox = home() + QStringLiteral("/mbox");
+    const QString ini = home() + QStringLiteral("/.thunderbird/profiles.ini");
+    QDir().mkpath(QFileInfo(ini).absolutePath());
+    for (const nbtest::NotARegularFile& kind : nbtest::notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        for (const QString& p : {mbox, ini}) {
+            QFile::remove(p);
+            QDir().rmdir(p);
+            ASSERT_TRUE(kind.make(p));
+        }
+        qsizetype messages = -1, profiles = -1;
+        MessageDetails details;
+        details.subject = QStringLiteral("unset");
+        StoredMessage stored;
+        stored.file = mbox;
+        stored.mbox = true;
+        EXPECT_TRUE(nbtest::returnsWithoutWaiting([&] {
+            messages = MboxStore::messages(mbox, false).size();
+            details = MessageDetailsReader::read(stored);
+            profiles = ThunderbirdProfiles::profiles().size();
+        }, {mbox, ini}));
+        EXPECT_EQ(messages, 0);
+        EXPECT_TRUE(details.subject.isEmpty());
+        EXPECT_EQ(profiles, 0);
+    }
 }
 
 using MaildirStoreTest = MailStoreFixture;

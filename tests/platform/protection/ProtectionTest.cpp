@@ -2,7 +2,10 @@
 #include "platform/protection/DataProtection.h"
 #include "platform/protection/KeyFileStore.h"
 #include "platform/protection/KeyringKeyStore.h"
+#include "tests/support/NotARegularFile.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -174,6 +177,31 @@ TEST_F(Protection, DamagedKeyFileCountsAsNoKey)
     const auto sealed = withoutKeyring()->protect(secret);
     ASSERT_TRUE(sealed);
     EXPECT_EQ(withoutKeyring()->unprotect(*sealed), secret);
+}
+
+// A FIFO as the key file made the save at exit wait for ever in opening it,
+// so the program never ended. Anything but a regular file there is no key
+// that answers: nothing is protected (no password is stored in clear), the
+// thing is not replaced by a new key, and no reader waits on it.
+TEST_F(Protection, KeyFileThatIsNotRegularIsNotWaitedOnNorReplaced)
+{
+    for (const nbtest::NotARegularFile& kind : nbtest::notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(keyPath());
+        QDir().rmdir(keyPath());
+        QDir().mkpath(QFileInfo(keyPath()).absolutePath());
+        ASSERT_TRUE(kind.make(keyPath()));
+        const mode_t before = nbtest::kindAt(keyPath());
+        nb::SecretKeyStore::Status status = nb::SecretKeyStore::Status::Found;
+        std::optional<QByteArray> sealed = QByteArray("unset");
+        EXPECT_TRUE(nbtest::returnsWithoutWaiting([&] {
+            status = KeyFileStore(keyPath()).read().status;
+            sealed = withoutKeyring()->protect(secret);
+        }, {keyPath()}));
+        EXPECT_EQ(status, nb::SecretKeyStore::Status::Unavailable);
+        EXPECT_FALSE(sealed);
+        EXPECT_EQ(nbtest::kindAt(keyPath()), before) << "replaced";
+    }
 }
 
 TEST(KeyringKeyStore, NoSecretServiceAnswersUnavailableWithoutHanging)

@@ -1,9 +1,12 @@
 #include "platform/settings/SettingsStore.h"
+#include "tests/support/NotARegularFile.h"
 #include "tests/support/SmallDisk.h"
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -211,6 +214,60 @@ TEST_P(DamagedStore, ReadsKeepsWhatItCanAndStaysWritable)
 INSTANTIATE_TEST_SUITE_P(Table, DamagedStore, ::testing::Values(
     "garbage line without equals", "%00%01%02", "[Unterminated section", "%FF%FE%FF", "=only value"));
 
+struct NotAFileCase {
+    const char* what;
+    const char* at;       // where the thing stands, beside the store
+    const char* interval; // what the stored Interval then reads as
+};
+
+class StoreNotAFile : public Store, public ::testing::WithParamInterface<NotAFileCase> {};
+
+// QSettings opens the store and its lock itself, and a FIFO there made every
+// read and write wait for ever. Such a store reads as empty (a store whose
+// lock is such a thing still reads), is never written, the failed write
+// names the file, and the thing is left alone.
+TEST_P(StoreNotAFile, IsNeitherWaitedOnNorReplaced)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString thing = path + QString::fromLatin1(GetParam().at);
+    if (GetParam().at[0] != 0) {
+        ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "10"));
+    }
+    QStringList told;
+    SettingsStore::setWriteFailedHandler([&](const QString& m) { told.append(m); });
+    for (const nbtest::NotARegularFile& kind : nbtest::notRegularFiles()) {
+        SCOPED_TRACE(std::string(GetParam().what) + " is " + kind.name);
+        QFile::remove(thing);
+        QDir().rmdir(thing);
+        ASSERT_TRUE(kind.make(thing));
+        const mode_t before = nbtest::kindAt(thing);
+        told.clear();
+        std::optional<QString> read = QStringLiteral("unset");
+        QHash<QString, QString> section{{"unset", "unset"}};
+        bool written = true;
+        EXPECT_TRUE(nbtest::returnsWithoutWaiting([&] {
+            SettingsStore s(path);
+            read = s.value("Setup", "Interval");
+            section = s.values("Setup");
+            written = s.setValue("Setup", "Timeout", "5");
+        }, {thing}));
+        const QString interval = QString::fromLatin1(GetParam().interval);
+        EXPECT_EQ(read.value_or("absent"), interval);
+        EXPECT_EQ(section.value("Interval", "absent"), interval);
+        EXPECT_EQ(section.size(), interval == "absent" ? 0 : 1);
+        EXPECT_FALSE(written);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], thing + " is not a regular file");
+        EXPECT_EQ(nbtest::kindAt(thing), before) << "replaced";
+    }
+    SettingsStore::setWriteFailedHandler({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoreNotAFile, ::testing::Values(
+    NotAFileCase{"the store", "", "absent"},
+    NotAFileCase{"the store's lock", ".lock", "10"}),
+    [](const auto& info) { return std::string(info.param.at[0] ? "Lock" : "Store"); });
+
 // A writer killed at a random moment leaves the old or the new store, never a
 // broken one, and nothing written before it is lost.
 TEST_F(Store, WriterKilledMidWriteLeavesAWholeStore)
@@ -250,6 +307,111 @@ TEST_F(Store, WriterKilledMidWriteLeavesAWholeStore)
         EXPECT_EQ(SettingsStore(path).value("Setup", "After"), QString::number(attempt));
     }
     EXPECT_GE(lastRound, 0);
+}
+
+// The config folder and the store hold user names, servers and protected
+// passwords: made 0700 and 0600 whatever the umask allows, and a folder and
+// store left readable by an older version are tightened at start-up; the
+// parents of the folder are left as they are.
+TEST_F(Store, FolderAndStoreAreTheUsersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const QString folder = QFileInfo(path).absolutePath();
+    auto mode = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "10"));
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(path), 0600u);
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "11"));
+    EXPECT_EQ(mode(path), 0600u) << "a rewrite keeps it private";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const mode_t parent = mode(dir.path());
+    SettingsStore(path).tidy();
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(mode(dir.path()), parent);
+    EXPECT_EQ(SettingsStore(path).value("Setup", "Interval"), QStringLiteral("11"));
+    // Only the others' rights go: a store the user made read-only stays so.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    SettingsStore(path).tidy();
+    EXPECT_EQ(mode(path), 0400u);
+    ::umask(umaskBefore);
+}
+
+struct LeftoverCase {
+    const char* name; // beside the store
+    bool old;         // back-dated by two hours, else dated an hour ahead (just written, however slow the test)
+    bool removed;
+};
+
+// A writer killed between writing its save file and renaming it over the
+// store leaves "Nimbrelle.conf.XXXXXX" behind, one more per kill. Start-up
+// removes those of that exact pattern once they are stale (no writer holds
+// the store's lock and they were not written just now); nothing else.
+TEST_F(Store, StartUpRemovesOnlyStaleSaveFilesOfTheStore)
+{
+    ASSERT_TRUE(SettingsStore(path).setValue("Setup", "Interval", "10"));
+    const QString folder = QFileInfo(path).absolutePath();
+    // A name as Qt makes them for the save file of the store (QSaveFile
+    // names its file as QTemporaryFile does a template without X's).
+    QString real;
+    {
+        QTemporaryFile named(path);
+        named.setAutoRemove(false);
+        ASSERT_TRUE(named.open());
+        real = QFileInfo(named.fileName()).fileName();
+    }
+    ASSERT_FALSE(real.isEmpty());
+    const std::string realName = real.toStdString();
+    const LeftoverCase cases[] = {
+        {realName.c_str(), true, true},
+        {"Nimbrelle.conf.a1B2c3", true, true},
+        {"Nimbrelle.conf.a1B2c4", false, false},
+        {"Nimbrelle.conf.a1B2c", true, false},
+        {"Nimbrelle.conf.a1B2c3d", true, false},
+        {"Nimbrelle.conf.a1-2c3", true, false},
+        {"Nimbrelle.conf.bak", true, false},
+        {"Nimbrelle.conf", true, false},
+        {"agent.conf.a1B2c3", true, false},
+        {"xNimbrelle.conf.a1B2c3", true, false},
+    };
+    const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    const timespec anHourAhead[2] = {{time(nullptr) + 3600, 0}, {time(nullptr) + 3600, 0}};
+    for (const LeftoverCase& c : cases) {
+        const QString p = QDir(folder).filePath(QString::fromLatin1(c.name));
+        if (!QFile::exists(p)) {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Setup]\nInterval=3\n");
+        }
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), c.old ? twoHoursAgo : anHourAhead, 0), 0);
+    }
+    // Of the pattern, but a folder and a link: not files of ours.
+    const QString folderLike = QDir(folder).filePath("Nimbrelle.conf.F0lder");
+    const QString linkLike = QDir(folder).filePath("Nimbrelle.conf.L1nked");
+    ASSERT_TRUE(QDir().mkdir(folderLike));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), linkLike));
+    for (const QString& p : {folderLike, linkLike}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    {
+        // While a writer holds the store's lock, its save file is in use.
+        QLockFile writer(path + ".lock");
+        ASSERT_TRUE(writer.tryLock(0));
+        SettingsStore(path).tidy();
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(real)));
+    }
+    SettingsStore(path).tidy();
+    for (const LeftoverCase& c : cases)
+        EXPECT_EQ(QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(c.name))), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(folderLike).isDir());
+    EXPECT_TRUE(QFileInfo(linkLike).isSymLink());
+    EXPECT_EQ(SettingsStore(path).value("Setup", "Interval"), QStringLiteral("10"));
 }
 
 // Several values written together land together or not at all.

@@ -6,6 +6,7 @@
 #include "runtime/component/LibraryRegistration.h"
 #include "runtime/component/TemporaryComponentRegistry.h"
 #include "runtime/values/RuntimeError.h"
+#include "tests/support/NotARegularFile.h"
 #include <QDir>
 #include <QSettings>
 #include <QWidget>
@@ -42,6 +43,35 @@ TEST(ComponentRegistry, RegisteringTwiceIsHarmlessAndUnregisteringRemovesTheEntr
     EXPECT_EQ(nb::LibraryRegistration::unregisterLibrary(sampleLibrary()), nb::HResults::Ok);
     EXPECT_FALSE(ComponentRegistry::findClass(SampleClass));
     EXPECT_FALSE(ComponentRegistry::classIdOf(SampleProgId));
+}
+
+// A FIFO as Components.conf kept start-up waiting for ever (QSettings opens
+// it). Anything there but a regular file is an empty registry that takes no
+// registration, is not replaced, and is never waited on.
+TEST(ComponentRegistry, ARegistryThatIsNotAFileIsNotWaitedOnNorReplaced)
+{
+    nb::TemporaryComponentRegistry reg;
+    const QString file = reg.file();
+    for (const nbtest::NotARegularFile& kind : nbtest::notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(file);
+        QDir().rmdir(file);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(kind.make(file));
+        const mode_t before = nbtest::kindAt(file);
+        bool registered = true;
+        bool found = true;
+        qsizetype listed = -1;
+        EXPECT_TRUE(nbtest::returnsWithoutWaiting([&] {
+            registered = reg.registerLibraries(qEnvironmentVariable("NB_PLUGIN_DIR"), {QStringLiteral("nbsamplecontrol")});
+            found = ComponentRegistry::findClass(SampleClass).has_value() || ComponentRegistry::classIdOf(SampleProgId).has_value();
+            listed = ComponentRegistry::classes().size();
+        }, {file}));
+        EXPECT_FALSE(registered);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(listed, 0);
+        EXPECT_EQ(nbtest::kindAt(file), before) << "replaced";
+    }
 }
 
 TEST(ComponentRegistry, UnregisteringLeavesAnotherLibrarysRegistrationOfTheClass)

@@ -1,4 +1,5 @@
 #include "runtime/forms/SingleInstanceGuard.h"
+#include "tests/support/NotARegularFile.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,6 +97,27 @@ TEST_F(SingleInstance, LockOfACrashedInstanceIsTakenOver)
     holder.crash();
     SingleInstanceGuard mine;
     EXPECT_FALSE(mine.anotherInstanceRunning());
+}
+
+// instance.lock as a FIFO kept start-up waiting for ever (QLockFile reads
+// the lock it finds). Anything there but a regular file is a lock that
+// cannot be made: the program starts, and the thing is left as it is.
+TEST_F(SingleInstance, ALockThatIsNotAFileIsNotWaitedOn)
+{
+    const QString lock = home.path() + "/config/Nimbrelle/instance.lock";
+    QDir().mkpath(QFileInfo(lock).absolutePath());
+    for (const nbtest::NotARegularFile& kind : nbtest::notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(lock);
+        QDir().rmdir(lock);
+        ASSERT_TRUE(kind.make(lock));
+        const mode_t before = nbtest::kindAt(lock);
+        bool refused = true;
+        EXPECT_TRUE(nbtest::returnsWithoutWaiting([&] { refused = SingleInstanceGuard().anotherInstanceRunning(); },
+                                                  {lock}));
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(nbtest::kindAt(lock), before) << "replaced";
+    }
 }
 
 TEST_F(SingleInstance, DifferentUsersDoNotShareTheLock)

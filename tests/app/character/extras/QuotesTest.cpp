@@ -2,6 +2,7 @@
 // line ends, encodings, empty lines, the 16-bit line limit and the choice.
 #include "app/character/QuoteLines.h"
 #include "app/character/Quotes.h"
+#include "tests/support/NotARegularFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -126,6 +127,30 @@ TEST_F(QuotesFileTest, HugeLinesAndFilesAreReadOnlyInPart)
     const QString cut = Quotes::GetQuote(write(euros), 1);
     EXPECT_EQ(cut, QString(QuoteLines::MaxLineBytes - 1, u'a'));
     EXPECT_EQ(Quotes::GetQuote(write(euros), 2), "next");
+}
+
+// A FIFO as quotes.txt made start-up wait for ever in opening it. Anything
+// but a regular file is refused at once and reads as no quotes.
+TEST_F(QuotesFileTest, AFileThatIsNotRegularIsNoQuotesAndIsNotWaitedOn)
+{
+    const QString path = dir.filePath(QStringLiteral("quotes.txt"));
+    for (const nbtest::NotARegularFile& kind : nbtest::notRegularFiles()) {
+        SCOPED_TRACE(kind.name);
+        QFile::remove(path);
+        QDir().rmdir(path);
+        ASSERT_TRUE(kind.make(path));
+        QList<int16_t> index;
+        QString quote = QStringLiteral("unset");
+        bool open = true;
+        EXPECT_TRUE(nbtest::returnsWithoutWaiting([&] {
+            index = Quotes::LoadQuoteIndex(path);
+            quote = Quotes::GetQuote(path, 1);
+            open = QuoteLines(path).isOpen();
+        }, {path}));
+        EXPECT_EQ(index, QList<int16_t>{0});
+        EXPECT_EQ(quote, QString());
+        EXPECT_FALSE(open);
+    }
 }
 
 TEST_F(QuotesFileTest, GetQuoteReadsTheFileAsItIsNow)

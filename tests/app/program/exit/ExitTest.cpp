@@ -7,6 +7,8 @@
 #include "app/windows/NewMessagesWindow.h"
 #include "app/settings/ProgramSettings.h"
 
+#include "tests/support/NotARegularFile.h"
+
 #include <QAction>
 #include <QTimer>
 
@@ -76,6 +78,28 @@ TEST_F(Exit, HiddenCharacterEndsAtOnceWithoutAnimation)
     exit().ExitProgram();
     EXPECT_EQ(agentLog, QStringList{"Unload Genie"});
     expectFinished();
+}
+
+// The key file as a FIFO: the save at the exit waited for ever in opening
+// it, and the program never ended. Now the exit ends at once; the password
+// is never stored in clear, and the FIFO is left as it is.
+TEST_F(Exit, EndsWhenTheKeyFileIsAFifo)
+{
+    const QString key = home.path() + "/config/Nimbrelle/key";
+    QDir().mkpath(QFileInfo(key).absolutePath());
+    QFile::remove(key);
+    ASSERT_TRUE(nbtest::notRegularFiles().front().make(key));
+    bool released = false;
+    {
+        const nbtest::ReleaseWaitingReaders watchdog({key});
+        exit().ExitProgram();
+        released = watchdog.released();
+    }
+    EXPECT_FALSE(released) << "the exit waited on the key file";
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(area.present);
+    EXPECT_FALSE(stored("Server1", "ServerList").contains("secret"));
+    EXPECT_EQ(nbtest::kindAt(key), mode_t(S_IFIFO));
 }
 
 TEST_F(Exit, WithoutTheCharacterTheSettingsAreStillSaved)

@@ -5,7 +5,11 @@
 #include "app/windows/SettingsWindow.h"
 #include "runtime/component/ComponentRegistry.h"
 #include "runtime/component/LibraryRegistration.h"
+#include "app/program/SettingsNotSavedNotice.h"
+#include "app/settings/ProgramSettings.h"
 #include "runtime/forms/SingleInstanceGuard.h"
+#include "tests/support/NotARegularFile.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +89,78 @@ TEST_F(Startup, StartingUpHoldsWhileTheSettingsAndCharacterLoad)
     ASSERT_TRUE(start());
     EXPECT_TRUE(during);
     EXPECT_FALSE(state().StartingUp);
+}
+
+class StartupWithAStoreThatIsNotAFile : public Startup, public ::testing::WithParamInterface<size_t> {};
+
+// Nimbrelle.conf as a FIFO kept start-up waiting for ever: the icon never
+// docked. Whatever it is, start-up goes on with the defaults, leaves it
+// alone, and tells the user once which file cannot be saved to.
+TEST_P(StartupWithAStoreThatIsNotAFile, DocksTheIconAndSaysWhichFile)
+{
+    const nbtest::NotARegularFile& kind = nbtest::notRegularFiles().at(GetParam());
+    const QString file = home.path() + "/config/Nimbrelle/Nimbrelle.conf";
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    ASSERT_TRUE(kind.make(file));
+    const mode_t before = nbtest::kindAt(file);
+    bool started = false;
+    bool released = false;
+    {
+        const nbtest::ReleaseWaitingReaders watchdog({file});
+        started = start();
+        released = watchdog.released();
+    }
+    EXPECT_FALSE(released) << "start-up waited on " << kind.name;
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(area.present);
+    settle();
+    SettingsWindow* main = program().Forms.settingsIfLoaded();
+    ASSERT_NE(main, nullptr);
+    main->checkOnStartupBox->click();
+    main->randomQuotesBox->click();
+    settle();
+    ASSERT_EQ(boxes.count(), 1) << "told once per run";
+    EXPECT_EQ(boxes.last().prompt,
+              SettingsNotSavedNotice::message(file + " is not a regular file"));
+    EXPECT_TRUE(boxes.last().prompt.startsWith(ProgramSettings::NotSavedMessage));
+    EXPECT_EQ(nbtest::kindAt(file), before) << "replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupWithAStoreThatIsNotAFile,
+                         ::testing::Range<size_t>(0, nbtest::notRegularFiles().size()));
+
+// A read-only config folder: every change of an option failed without a
+// word. The first failed write tells the user where settings cannot be
+// saved; later ones in the same run do not ask again.
+TEST_F(Startup, ReadOnlyConfigFolderIsToldOnceAtTheFirstChange)
+{
+    const QString folder = home.path() + "/config/Nimbrelle";
+    nbtest::SmallDisk disk(folder);
+    store("CheckOnStartup", "0");
+    ASSERT_TRUE(start());
+    settle();
+    ASSERT_EQ(boxes.count(), 0) << "nothing failed yet";
+    if (disk.isMounted()) {
+        ASSERT_TRUE(disk.makeReadOnly());
+    } else if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+    } else {
+        GTEST_SKIP() << disk.reason().toStdString();
+    }
+    SettingsWindow* main = program().Forms.settingsIfLoaded();
+    ASSERT_NE(main, nullptr);
+    main->checkOnStartupBox->click();
+    settle();
+    EXPECT_EQ(stored("CheckOnStartup"), "0") << "the disk did not change";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().prompt, SettingsNotSavedNotice::message(
+                                       folder + "/Nimbrelle.conf cannot be written: the folder " + folder + " is read-only"));
+    EXPECT_EQ(boxes.last().icon(), nb::MsgBox::Exclamation);
+    main->randomQuotesBox->click();
+    main->checkOnStartupBox->click();
+    settle();
+    EXPECT_EQ(boxes.count(), 1) << "told once per run";
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
 }
 
 TEST_F(Startup, GreetsWhenAskedAndWaitsUntilTheCharacterIsIdle)

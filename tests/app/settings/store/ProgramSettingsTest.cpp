@@ -4,7 +4,9 @@
 #include "platform/protection/KeyFileStore.h"
 #include "platform/protection/PasswordField.h"
 #include "platform/settings/SettingsStore.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -184,6 +186,62 @@ TEST_F(Store, PipeInDescriptionServerOrUserNeitherSplitsNorLosesAccounts)
     ProgramState third;
     third.Protection = protection();
     EXPECT_EQ(ProgramSettings::LoadAccounts(third).Descriptions, QStringList({"Me|Home", "Behind"}));
+}
+
+// A list of 10,000 records (its load time is measured in
+// benchmarks/accounts): every record comes back as written, in order, the
+// unreadable ones among them kept, and a save and a new load keep them all.
+TEST_F(Store, TenThousandRecordsAreAllKeptAsTheyAre)
+{
+    constexpr int count = 10000;
+    QDir().mkpath(QFileInfo(nb::SettingsStore::forUser().filePath()).absolutePath());
+    QFile f(nb::SettingsStore::forUser().filePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray text = "[ServerList]\n";
+    QStringList unreadable;
+    for (int n = 1; n <= count; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        QByteArray record = "Box " + number + "|pop" + number + ".example|user" + number + "|pw" + number + "|" + QByteArray::number(n % 2);
+        if (n % 1000 == 0) {
+            record = "Broken " + number + "|only|three";
+            unreadable.append(QString::fromLatin1(record));
+        } else if (n % 777 == 0) {
+            record = "A %7C bar " + number + "|pop" + number + ".example|user" + number + "|pw" + number + "|1|%";
+        }
+        text += "Server" + number + "=" + record + "\n";
+    }
+    text += "Server" + QByteArray::number(count + 1) + "=\n";
+    f.write(text);
+    f.close();
+
+    auto check = [&](const char* when) {
+        ProgramState loaded;
+        loaded.Protection = protection();
+        const ProgramSettings::AccountListLoad load = ProgramSettings::LoadAccounts(loaded);
+        ASSERT_EQ(load.Unreadable, unreadable.size()) << when;
+        EXPECT_EQ(loaded.KeptAccountRecords, unreadable) << when;
+        ASSERT_EQ(loaded.Accounts.Count(), count - unreadable.size()) << when;
+        ASSERT_EQ(load.Descriptions.size(), loaded.Accounts.Count()) << when;
+        int i = 0;
+        for (int n = 1; n <= count; ++n) {
+            if (n % 1000 == 0)
+                continue;
+            const Account& a = loaded.Accounts.items().at(i);
+            const QString d = n % 777 == 0 ? QStringLiteral("A | bar %1").arg(n) : QStringLiteral("Box %1").arg(n);
+            ASSERT_EQ(a.Description, d) << when << " record " << n;
+            ASSERT_EQ(load.Descriptions.at(i), d) << when;
+            ASSERT_EQ(a.Server, QStringLiteral("pop%1.example").arg(n)) << when;
+            ASSERT_EQ(a.Username, QStringLiteral("user%1").arg(n)) << when;
+            ASSERT_EQ(a.Password, QStringLiteral("pw%1").arg(n)) << when;
+            ASSERT_EQ(a.Include, n % 777 == 0 ? 1 : n % 2) << when;
+            ++i;
+        }
+        if (std::string(when) == "loaded") {
+            ASSERT_TRUE(ProgramSettings::SaveAccounts(loaded));
+        }
+    };
+    check("loaded");
+    check("saved and loaded again");
 }
 
 TEST_F(Store, UnreadableRecordIsKeptAndTheAccountsBehindItSurviveASave)

@@ -71,11 +71,17 @@ void ProgramCharacter::connectControl(nb::AgentControl* control)
     connect(control, &nb::AgentControl::Hide, this, [this] { onCharacterHide(); });
     connect(control, &nb::AgentControl::IdleStart, this, [this] { Agent_IdleStart(); });
     // Speech that was no command answers "Shall I go?" too: the program stays.
-    if (auto* desktop = dynamic_cast<nb::DesktopAgent*>(control))
+    if (auto* desktop = dynamic_cast<nb::DesktopAgent*>(control)) {
+        QStringList exitVoices;
+        for (const CommandSpec& s : Commands)
+            if (qstrcmp(s.name, "End") == 0)
+                exitVoices << QString::fromLatin1(s.voice);
+        desktop->listening().setStrictVoices(exitVoices);
         connect(&desktop->listening(), &nb::ListeningController::utteranceDone, this, [this](const QString& voice) {
             if (voice.isEmpty())
                 m_exitQuestion.stop();
         });
+    }
 }
 
 void ProgramCharacter::LoadAgentCharacter()
@@ -192,6 +198,11 @@ void ProgramCharacter::onCharacterCommand(const nb::AgentUserInput& UserInput)
                 main->activateWindow();
             }
         });
+}
+
+bool ProgramCharacter::isAskingToExit() const
+{
+    return m_exitQuestion.isActive();
 }
 
 void ProgramCharacter::onCharacterDoubleClick()

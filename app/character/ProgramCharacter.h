@@ -55,6 +55,8 @@ public:
 
     // How long "Shall I go?" waits for the exit's phrase to be said again.
     static constexpr int kExitQuestionMs = 8000;
+    // "Shall I go?" was asked and waits for its answer.
+    bool isAskingToExit() const;
 
 private:
     void connectControl(nb::AgentControl* control);

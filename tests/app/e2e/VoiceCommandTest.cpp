@@ -22,6 +22,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -99,14 +101,19 @@ protected:
     }
 
     // Holds the listening key, says the text and lets go; returns the
-    // voice text heard (empty: none) once it is decided.
-    QString sayWithKey(const QString& text, const nbtest::Voice& voice)
+    // voice text heard (empty: none) once it is decided. With afterMs, the
+    // first word starts that long after the key goes down (no pause before
+    // it, no waiting for the tip).
+    QString sayWithKey(const QString& text, const nbtest::Voice& voice, int afterMs = -1)
     {
         const QString said = home.filePath(QStringLiteral("said.raw"));
         {
+            std::vector<int16_t> pcm = nbtest::speak(text, voice);
+            if (afterMs >= 0)
+                pcm.erase(pcm.begin(), std::find_if(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) > 300; }));
             QFile f(said);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(nbtest::bytes(nbtest::speak(text, voice)));
+            f.write(nbtest::bytes(pcm));
         }
         QString verdict;
         bool done = false;
@@ -115,11 +122,15 @@ protected:
             done = true;
         });
         EXPECT_TRUE(xdotool("keydown"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ears->isListening(); }, 5000)) << ears->tip().text().toStdString();
+        if (afterMs >= 0)
+            QTest::qWait(afterMs);
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ears->isListening(); }, 5000)) << ears->tip().text().toStdString();
         QProcess play;
         play.setProcessEnvironment(pulse.environment());
         play.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("nullsink"), QStringLiteral("--format=s16le"),
-                                              QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"), said});
+                                              QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                                              QStringLiteral("--latency-msec=20"), said});
         EXPECT_TRUE(QTest::qWaitFor([&] { return play.state() == QProcess::NotRunning; }, 15000));
         QTest::qWait(150);
         EXPECT_TRUE(xdotool("keyup"));
@@ -168,4 +179,17 @@ TEST_F(VoiceCommand, SpeechNearTheExitsPhraseNeverEndsTheProgram)
                                         ProgramCharacter::kExitQuestionMs * 2));
             EXPECT_FALSE(program->State.Exiting) << said << " (" << v.name << ")";
         }
+}
+
+TEST_F(VoiceCommand, SetupSaidRightAfterTheKeyOpensTheSettingsAndNeverEndsTheProgram)
+{
+    // The first words after start-up, as the first thing said: the start of
+    // "setup nimbrelle" lost made it "end nimbrelle".
+    for (const int afterMs : {400, 200, 50}) {
+        EXPECT_EQ(sayWithKey(QStringLiteral("setup nimbrelle"), nbtest::testVoices().at(0), afterMs), QStringLiteral("setup nimbrelle"))
+            << afterMs << " ms after the key";
+        QTest::qWait(300);
+        EXPECT_FALSE(program->State.Exiting) << afterMs << " ms after the key";
+        ASSERT_EQ(ended, 0) << afterMs << " ms after the key";
+    }
 }

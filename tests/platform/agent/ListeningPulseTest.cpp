@@ -56,7 +56,7 @@ protected:
     {
         g_pulse = new PulseServer;
         QString error;
-        if (!g_pulse->start(&error) || !g_pulse->addMicrophone(&error))
+        if (!g_pulse->start(&error) || !g_pulse->addMicrophone(&error) || !g_pulse->playSilence(&error))
             FAIL() << error.toStdString();
         qputenv("PULSE_SERVER", g_pulse->serverAddress().toLocal8Bit());
     }

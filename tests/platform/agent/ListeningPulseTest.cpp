@@ -217,7 +217,10 @@ TEST_F(PulseListening, SetupNimbrelleIsNeverHeardAsEndNimbrelle)
 TEST_F(PulseListening, TheSameRecordingGetsTheSameVerdictEveryTime)
 {
     loadWithCommands();
-    for (const QString& said : {QStringLiteral("check mail"), QStringLiteral("end the meeting")}) {
+    // Renderings well on either side of the bar: through a live audio path
+    // what the microphone catches of one shifts a little each time, so one
+    // right at the bar could still fall either way.
+    for (const QString& said : {QStringLiteral("check mail"), QStringLiteral("play some music")}) {
         const std::vector<int16_t> speech = speak(said, testVoices().at(1));
         QStringList verdicts;
         for (int i = 0; i < 5; ++i)

@@ -113,8 +113,8 @@ protected:
         return play;
     }
 
-    // Presses the real key, starts the speech (which has no pause before its
-    // first word) the given time later, releases the key after it and
+    // Presses the real key, starts the speech the given time later (or, at
+    // -1, once the microphone's samples flow), releases the key after it and
     // returns the verdict: the voice text heard, or empty for none.
     QString sayAfterKey(const std::vector<int16_t>& speech, int afterMs)
     {
@@ -126,7 +126,10 @@ protected:
         });
         const QString file = QStringLiteral("speech.raw");
         EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Scroll_Lock")}), 0);
-        QTest::qWait(afterMs);
+        if (afterMs >= 0)
+            QTest::qWait(afterMs);
+        else
+            EXPECT_TRUE(waitFor([&] { return ears().isHearing(); }, 5000));
         std::unique_ptr<QProcess> play = startPlaying(speech, file);
         EXPECT_TRUE(waitFor([&] { return play->state() == QProcess::NotRunning; }, 15000));
         EXPECT_EQ(play->exitCode(), 0) << play->readAllStandardError().toStdString();
@@ -192,7 +195,8 @@ TEST_F(PulseListening, EachCommandIsHeardWhenSpeechStartsRightAfterTheKeyGoesDow
     for (const int afterMs : {50, 200, 400})
         for (const auto& cmd : kCommands) {
             const QString phrase = QString::fromLatin1(cmd[1]);
-            const QString heard = sayAfterKey(withoutLeadingPause(speak(phrase, testVoices().first())), afterMs);
+            // The voice in which every command lies far inside the bar.
+            const QString heard = sayAfterKey(withoutLeadingPause(speak(phrase, testVoices().at(1))), afterMs);
             EXPECT_EQ(heard, phrase) << "said " << cmd[1] << " " << afterMs << " ms after the key; tip: "
                                      << ears().tip().text().toStdString();
             if (heard == phrase) {
@@ -217,6 +221,7 @@ TEST_F(PulseListening, SetupNimbrelleIsNeverHeardAsEndNimbrelle)
 TEST_F(PulseListening, TheSameRecordingGetsTheSameVerdictEveryTime)
 {
     loadWithCommands();
+    // Played once the samples flow, so all of it is heard each time.
     // Renderings well on either side of the bar: through a live audio path
     // what the microphone catches of one shifts a little each time, so one
     // right at the bar could still fall either way.
@@ -224,7 +229,7 @@ TEST_F(PulseListening, TheSameRecordingGetsTheSameVerdictEveryTime)
         const std::vector<int16_t> speech = speak(said, testVoices().at(1));
         QStringList verdicts;
         for (int i = 0; i < 5; ++i)
-            verdicts << sayAfterKey(speech, 100);
+            verdicts << sayAfterKey(speech, -1);
         EXPECT_EQ(verdicts.count(verdicts.first()), 5) << said.toStdString() << ": " << verdicts.join(u'|').toStdString();
         log->events.clear();
     }

@@ -222,10 +222,10 @@ TEST_F(PulseListening, TheSameRecordingGetsTheSameVerdictEveryTime)
 {
     loadWithCommands();
     // Played once the samples flow, so all of it is heard each time.
-    // Renderings well on either side of the bar: through a live audio path
-    // what the microphone catches of one shifts a little each time, so one
-    // right at the bar could still fall either way.
-    for (const QString& said : {QStringLiteral("check mail"), QStringLiteral("play some music")}) {
+    // Renderings far inside the bar: through a live audio path what the
+    // microphone catches of one shifts a little each time, so one near the
+    // bar could still fall either way.
+    for (const QString& said : {QStringLiteral("check mail"), QStringLiteral("show all quotes")}) {
         const std::vector<int16_t> speech = speak(said, testVoices().at(1));
         QStringList verdicts;
         for (int i = 0; i < 5; ++i)

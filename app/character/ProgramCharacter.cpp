@@ -9,6 +9,8 @@
 #include "platform/agent/AgentCharacter.h"
 #include "platform/agent/AgentControl.h"
 #include "platform/agent/AgentError.h"
+#include "platform/agent/DesktopAgent.h"
+#include "platform/agent/ListeningController.h"
 #include "runtime/forms/MsgBox.h"
 
 #include <QLineEdit>
@@ -49,6 +51,8 @@ ProgramCharacter::ProgramCharacter(ProgramState& state, ProgramWindows& forms, Q
     , m_state(state)
     , m_forms(forms)
 {
+    m_exitQuestion.setSingleShot(true);
+    m_exitQuestion.setInterval(kExitQuestionMs);
 }
 
 ProgramCharacter::~ProgramCharacter() = default;
@@ -66,6 +70,18 @@ void ProgramCharacter::connectControl(nb::AgentControl* control)
     connect(control, &nb::AgentControl::DragComplete, this, [this] { Agent_DragComplete(); });
     connect(control, &nb::AgentControl::Hide, this, [this] { onCharacterHide(); });
     connect(control, &nb::AgentControl::IdleStart, this, [this] { Agent_IdleStart(); });
+    // Speech that was no command answers "Shall I go?" too: the program stays.
+    if (auto* desktop = dynamic_cast<nb::DesktopAgent*>(control)) {
+        QStringList exitVoices;
+        for (const CommandSpec& s : Commands)
+            if (qstrcmp(s.name, "End") == 0)
+                exitVoices << QString::fromLatin1(s.voice);
+        desktop->listening().setStrictVoices(exitVoices);
+        connect(&desktop->listening(), &nb::ListeningController::utteranceDone, this, [this](const QString& voice) {
+            if (voice.isEmpty())
+                m_exitQuestion.stop();
+        });
+    }
 }
 
 void ProgramCharacter::LoadAgentCharacter()
@@ -151,8 +167,19 @@ void ProgramCharacter::onCharacterCommand(const nb::AgentUserInput& UserInput)
     const QString voice = UserInput.Voice;
     if (voice == QLatin1String("check mail") || name == QLatin1String("CheckMail"))
         attempt([this] { call(calls.CheckMail); });
-    if (name == QLatin1String("End"))
-        attempt([this] { call(calls.ExitProgram); });
+    const bool exitAsked = m_exitQuestion.isActive();
+    m_exitQuestion.stop();
+    if (name == QLatin1String("End")) {
+        if (voice.isEmpty() || exitAsked) {
+            attempt([this] { call(calls.ExitProgram); });
+        } else {
+            m_exitQuestion.start();
+            attempt([this] {
+                if (m_state.CharacterLoaded && m_state.Character)
+                    m_state.Character->Speak(QStringLiteral("Shall I go? Say \"End Nimbrelle\" again."));
+            });
+        }
+    }
     if (name == QLatin1String("LastQuote") && m_state.LastQuoteLine >= 1)
         attempt([this] { call(calls.ShowLastQuote); });
     if (name == QLatin1String("AllQuotes"))
@@ -171,6 +198,11 @@ void ProgramCharacter::onCharacterCommand(const nb::AgentUserInput& UserInput)
                 main->activateWindow();
             }
         });
+}
+
+bool ProgramCharacter::isAskingToExit() const
+{
+    return m_exitQuestion.isActive();
 }
 
 void ProgramCharacter::onCharacterDoubleClick()

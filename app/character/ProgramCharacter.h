@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class ProgramWindows;
@@ -52,6 +53,11 @@ public:
 
     Calls calls;
 
+    // How long "Shall I go?" waits for the exit's phrase to be said again.
+    static constexpr int kExitQuestionMs = 8000;
+    // "Shall I go?" was asked and waits for its answer.
+    bool isAskingToExit() const;
+
 private:
     void connectControl(nb::AgentControl* control);
     void loadFailed();
@@ -59,4 +65,7 @@ private:
     ProgramState& m_state;
     ProgramWindows& m_forms;
     QPointer<nb::AgentControl> m_connected;
+    // A heard "end nimbrelle" only asks: a misheard phrase must not end the
+    // program with nothing to undo. Running while the question is open.
+    QTimer m_exitQuestion;
 };

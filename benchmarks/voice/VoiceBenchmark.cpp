@@ -1,11 +1,21 @@
 // How well the character hears: each of the program's six voice texts in
-// many synthetic renderings (recognised of N), everyday sentences (rejected
-// of M, for the sentences the rejection was tuned on and for others held
-// out), the time from the key's release to the Command event through a
-// real audio server (median, p95), and CPU while listening and not.
-// Goals: >= 95 % per command, >= 90 % rejected, <= 300 ms, 0 % idle.
+// many renderings (recognised of N), clean, starting 0.05 s after the
+// microphone opens, and with pink noise at -30 and -20 dB; near misses of
+// the commands and ordinary speech (rejected of M, apart), and how often any
+// of it was taken for "end nimbrelle"; for espeak-ng and, reported apart,
+// for the other synthesisers Debian has (flite, festival, MBROLA voices
+// through espeak-ng, pico) when they are installed (run.sh installs them).
+// Then through a real audio server: key down to first sample, commands
+// said right after the key, release to Command (median, p95), CPU while
+// listening and not, and the process's RSS before the first listen, after
+// it and once the engine is let go.
+// Goals: >= 95 % per command (also at 0.05 s and -20 dB), other speech
+// taken for "end nimbrelle" < 0.5 %, near misses >= 70 % and ordinary
+// speech >= 95 % rejected, key down to first sample <= 50 ms, release to
+// Command <= 300 ms, 0 % CPU idle, RSS <= 50 MB before the first listen.
 //
-//   bench_voice
+//   bench_voice [--recognition-only] [--source espeak-ng|flite|festival|mbrola|pico]
+//               [--audio-server-only]
 #include "benchmarks/BenchmarkClock.h"
 #include "PulseServer.h"
 #include "SpokenPhrases.h"
@@ -15,16 +25,21 @@
 #include "platform/agent/ListeningController.h"
 #include "platform/agent/ListeningTip.h"
 #include "platform/agent/PocketSphinxRecognizer.h"
+#include "platform/agent/RecognitionWorker.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 
 using namespace nbtest;
 
@@ -78,7 +93,181 @@ double percentOfCore(int ms)
     return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
 }
 
-void recognition()
+// Speech as another synthesiser says it, 16 kHz, with the same pauses as
+// speak(); empty when the synthesiser is missing or fails.
+std::vector<int16_t> fromWav(const QString& wav, double tempo)
+{
+    QProcess sox;
+    QStringList args{QStringLiteral("-q"), wav, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+                     QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed"),
+                     QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-")};
+    if (tempo != 1.0)
+        args << QStringLiteral("tempo") << QString::number(tempo);
+    sox.start(QStringLiteral("sox"), args);
+    if (!sox.waitForFinished(30000) || sox.exitCode() != 0)
+        return {};
+    const QByteArray raw = sox.readAllStandardOutput();
+    std::vector<int16_t> out(4000, 0);
+    const auto* s = reinterpret_cast<const int16_t*>(raw.constData());
+    out.insert(out.end(), s, s + raw.size() / 2);
+    out.insert(out.end(), 4000, 0);
+    return raw.isEmpty() ? std::vector<int16_t>{} : out;
+}
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct Rendering
+{
+    QString name;
+    std::function<std::vector<int16_t>(const QString&)> say;
+};
+
+// Each synthesiser's renderings: its voices at three paces (sox's tempo for
+// the others; espeak-ng's own rate).
+QList<Rendering> renderingsOf(const QString& source, const QString& scratch)
+{
+    QList<Rendering> out;
+    if (source == QLatin1String("espeak-ng")) {
+        for (const Voice& v : renderings())
+            out.append({QStringLiteral("%1 %2 wpm").arg(QLatin1String(v.name)).arg(v.wordsPerMinute),
+                        [v](const QString& text) { return speak(text, v); }});
+        return out;
+    }
+    // Renders once per voice and text into a wav; the paces are made from it.
+    const auto wavCache = std::make_shared<QHash<QString, QString>>();
+    const auto add = [&](const QString& voice, const std::function<bool(const QString& text, const QString& wav)>& render) {
+        for (double tempo : {0.8, 1.0, 1.25})
+            out.append({QStringLiteral("%1 x%2").arg(voice).arg(tempo), [=](const QString& text) {
+                            const QString key = voice + QLatin1Char('|') + text;
+                            QString wav = wavCache->value(key);
+                            if (wav.isEmpty()) {
+                                wav = QDir(scratch).filePath(QStringLiteral("r%1.wav").arg(wavCache->size()));
+                                if (!render(text, wav))
+                                    return std::vector<int16_t>{};
+                                wavCache->insert(key, wav);
+                            }
+                            return fromWav(wav, tempo);
+                        }});
+    };
+    if (source == QLatin1String("flite")) {
+        for (const char* v : {"kal", "awb", "rms", "slt"})
+            add(QStringLiteral("flite %1").arg(QLatin1String(v)), [v](const QString& text, const QString& wav) {
+                return run(QStringLiteral("flite"), {QStringLiteral("-voice"), QLatin1String(v), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
+            });
+    } else if (source == QLatin1String("festival")) {
+        for (const char* v : {"kal_diphone", "cmu_us_slt_arctic_hts"})
+            add(QStringLiteral("festival %1").arg(QLatin1String(v)), [v, scratch](const QString& text, const QString& wav) {
+                const QString txt = QDir(scratch).filePath(QStringLiteral("say.txt"));
+                QFile f(txt);
+                if (!f.open(QIODevice::WriteOnly))
+                    return false;
+                f.write(text.toUtf8() + '\n');
+                f.close();
+                return run(QStringLiteral("text2wave"),
+                           {QStringLiteral("-eval"), QStringLiteral("(voice_%1)").arg(QLatin1String(v)), txt, QStringLiteral("-o"), wav});
+            });
+    } else if (source == QLatin1String("mbrola")) {
+        for (const char* v : {"mb-us1", "mb-us2", "mb-us3", "mb-en1"})
+            add(QStringLiteral("espeak-ng %1").arg(QLatin1String(v)), [v](const QString& text, const QString& wav) {
+                return run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QLatin1String(v), QStringLiteral("-w"), wav, text});
+            });
+    } else if (source == QLatin1String("pico")) {
+        for (const char* v : {"en-US", "en-GB"})
+            add(QStringLiteral("pico %1").arg(QLatin1String(v)), [v](const QString& text, const QString& wav) {
+                return run(QStringLiteral("pico2wave"), {QStringLiteral("-l"), QLatin1String(v), QStringLiteral("-w"), wav, text});
+            });
+    }
+    return out;
+}
+
+// Pink noise from sox at the given level, 16 kHz, a minute of it.
+std::vector<int16_t> pinkNoise(int dB)
+{
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), {QStringLiteral("-q"), QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"),
+                                       QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                                       QStringLiteral("-e"), QStringLiteral("signed"), QStringLiteral("-t"), QStringLiteral("raw"),
+                                       QStringLiteral("-"), QStringLiteral("synth"), QStringLiteral("60"), QStringLiteral("pinknoise"),
+                                       QStringLiteral("vol"), QStringLiteral("%1dB").arg(dB)});
+    if (!sox.waitForFinished(30000) || sox.exitCode() != 0)
+        return {};
+    const QByteArray raw = sox.readAllStandardOutput();
+    const auto* p = reinterpret_cast<const int16_t*>(raw.constData());
+    return std::vector<int16_t>(p, p + raw.size() / 2);
+}
+
+std::vector<int16_t> withNoise(const std::vector<int16_t>& speech, const std::vector<int16_t>& noise, size_t offset)
+{
+    std::vector<int16_t> out(speech.size());
+    for (size_t i = 0; i < speech.size(); ++i)
+        out[i] = int16_t(std::clamp(int(speech[i]) + noise[(offset + i) % noise.size()], -32768, 32767));
+    return out;
+}
+
+// The words with only `before` samples (0.05 s) before them: the
+// microphone opened just then.
+std::vector<int16_t> earlyStart(const std::vector<int16_t>& pcm, std::ptrdiff_t before = 800)
+{
+    const auto first = std::find_if(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) > 300; });
+    const auto from = first - std::min<std::ptrdiff_t>(before, first - pcm.begin());
+    return std::vector<int16_t>(from, pcm.end());
+}
+
+double rms(const std::vector<int16_t>& pcm)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (int16_t s : pcm)
+        if (std::abs(s) > 300) { // the speech, not its pauses
+            sum += double(s) * s;
+            ++n;
+        }
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+bool sharesAWordWithACommand(const QString& sentence)
+{
+    for (const QString& w : sentence.split(QLatin1Char(' ')))
+        for (const QString& phrase : kPhrases)
+            if (phrase.split(QLatin1Char(' ')).contains(w))
+                return true;
+    return false;
+}
+
+// Speech near a command: what the tests' lists have that shares a word with
+// one, and what was heard as a command in the program.
+QStringList nearMisses()
+{
+    QStringList out{QStringLiteral("end the meeting"), QStringLiteral("end of story"), QStringLiteral("and nimble"),
+                    QStringLiteral("launch a new program"), QStringLiteral("last quarter")};
+    for (const QStringList* list : {&everydaySentences(), &heldOutSentences()})
+        for (const QString& s : *list)
+            if (sharesAWordWithACommand(s.toLower()) && !out.contains(s))
+                out << s;
+    return out;
+}
+
+QStringList ordinarySpeech()
+{
+    QStringList out;
+    for (const QStringList* list : {&everydaySentences(), &heldOutSentences()})
+        for (const QString& s : *list)
+            if (!sharesAWordWithACommand(s.toLower()))
+                out << s;
+    return out;
+}
+
+QString percent(int n, int of)
+{
+    return of ? QStringLiteral("%1/%2 (%3 %)").arg(n).arg(of).arg(100.0 * n / of, 0, 'f', 1) : QStringLiteral("-");
+}
+
+void recognition(const QString& source)
 {
     nb::PocketSphinxRecognizer r;
     QString error;
@@ -86,46 +275,132 @@ void recognition()
         std::printf("no engine: %s\n", qPrintable(error));
         return;
     }
-    const QList<Voice> voices = renderings();
-    std::printf("%-22s %12s %8s\n", "command", "recognised", "wrong");
-    int all = 0, allRight = 0;
-    for (const QString& phrase : kPhrases) {
-        int right = 0, wrong = 0;
-        for (const Voice& v : voices) {
-            const auto pcm = speak(phrase, v);
-            const QString heard = hear(r, pcm);
-            right += heard == phrase;
-            wrong += !heard.isEmpty() && heard != phrase;
-            if (heard != phrase)
-                std::printf("    missed: %s (%s %d wpm) -> \"%s\"\n", qPrintable(phrase), v.name, v.wordsPerMinute, qPrintable(heard));
-        }
-        all += int(voices.size());
-        allRight += right;
-        std::printf("%-22s %6d of %-3d %8d\n", qPrintable(QLatin1Char('"') + phrase + QLatin1Char('"')), right, int(voices.size()), wrong);
+    // As the program has it: the exit's phrase only when clear.
+    r.setStrictPhrases({QStringLiteral("end nimbrelle")});
+    QTemporaryDir scratch;
+    const QList<Rendering> voices = renderingsOf(source, scratch.path());
+    const std::vector<int16_t> noise30 = pinkNoise(-30), noise20 = pinkNoise(-20);
+    if (voices.isEmpty() || noise30.empty()) {
+        std::printf("== %s: not installed (or no sox)\n", qPrintable(source));
+        return;
     }
-    const auto rejection = [&](const QStringList& sentences) {
-        int rejected = 0;
-        for (const Voice& v : voices)
-            for (const QString& s : sentences) {
-                const QString heard = hear(r, speak(s, v));
-                rejected += heard.isEmpty();
-                if (!heard.isEmpty())
-                    std::printf("    taken: \"%s\" (%s %d wpm) -> \"%s\"\n", qPrintable(s), v.name, v.wordsPerMinute, qPrintable(heard));
-            }
-        return std::pair{rejected, int(sentences.size() * voices.size())};
+    std::printf("== %s: %d renderings\n", qPrintable(source), int(voices.size()));
+    enum { Clean, Early, Noise30, Noise20, Conditions };
+    const char* const conditionNames[] = {"clean", "0.05 s", "-30 dB", "-20 dB"};
+    double snrSum[Conditions] = {}, snrCount[Conditions] = {};
+    size_t offset = 0;
+    // The renderings of one text under each condition.
+    const auto conditioned = [&](const std::vector<int16_t>& clean, int c) {
+        offset += 7919;
+        switch (c) {
+        case Early: return earlyStart(clean);
+        case Noise30:
+        case Noise20: {
+            const std::vector<int16_t>& n = c == Noise30 ? noise30 : noise20;
+            snrSum[c] += 20 * std::log10(std::max(1.0, rms(clean)) / std::max(1.0, rms(n)));
+            snrCount[c] += 1;
+            return withNoise(clean, n, offset);
+        }
+        default: return clean;
+        }
     };
-    const auto [tuned, tunedOf] = rejection(everydaySentences());
-    const auto [heldOut, heldOutOf] = rejection(heldOutSentences());
-    std::printf("%-22s %6d of %-3d (%.1f %%)\n", "all commands", allRight, all, 100.0 * allRight / all);
-    std::printf("%-22s %6d of %-3d (%.1f %%)\n", "rejected (tuning)", tuned, tunedOf, 100.0 * tuned / tunedOf);
-    std::printf("%-22s %6d of %-3d (%.1f %%)\n", "rejected (held out)", heldOut, heldOutOf, 100.0 * heldOut / heldOutOf);
+
+    std::printf("%-22s %10s %10s %10s %10s %6s\n", "command", "clean", "0.05 s", "-30 dB", "-20 dB", "wrong");
+    int allRight[Conditions] = {}, all = 0;
+    for (const QString& phrase : kPhrases) {
+        int right[Conditions] = {}, wrong = 0, n = 0;
+        for (const Rendering& v : voices) {
+            const std::vector<int16_t> clean = v.say(phrase);
+            if (clean.empty())
+                continue;
+            ++n;
+            for (int c = 0; c < Conditions; ++c) {
+                const QString heard = hear(r, conditioned(clean, c));
+                right[c] += heard == phrase;
+                wrong += !heard.isEmpty() && heard != phrase;
+                if (heard != phrase)
+                    std::printf("    missed (%s): %s (%s) -> \"%s\"\n", conditionNames[c], qPrintable(phrase), qPrintable(v.name),
+                                qPrintable(heard));
+            }
+        }
+        all += n;
+        for (int c = 0; c < Conditions; ++c)
+            allRight[c] += right[c];
+        std::printf("%-22s %10s %10s %10s %10s %6d\n", qPrintable(QLatin1Char('"') + phrase + QLatin1Char('"')),
+                    qPrintable(QStringLiteral("%1/%2").arg(right[Clean]).arg(n)), qPrintable(QStringLiteral("%1/%2").arg(right[Early]).arg(n)),
+                    qPrintable(QStringLiteral("%1/%2").arg(right[Noise30]).arg(n)),
+                    qPrintable(QStringLiteral("%1/%2").arg(right[Noise20]).arg(n)), wrong);
+    }
+    std::printf("%-22s %10s %10s %10s %10s\n", "all commands", qPrintable(percent(allRight[Clean], all)),
+                qPrintable(percent(allRight[Early], all)), qPrintable(percent(allRight[Noise30], all)),
+                qPrintable(percent(allRight[Noise20], all)));
+
+    int asEnd = 0, other = 0;
+    QStringList takenForTheExit;
+    const auto rejection = [&](const char* title, const QStringList& sentences) {
+        std::printf("%-22s", title);
+        for (int c : {Clean, Noise30, Noise20}) {
+            int rejected = 0, n = 0;
+            for (const Rendering& v : voices)
+                for (const QString& s : sentences) {
+                    const std::vector<int16_t> clean = v.say(s);
+                    if (clean.empty())
+                        continue;
+                    const QString heard = hear(r, conditioned(clean, c));
+                    ++n;
+                    ++other;
+                    rejected += heard.isEmpty();
+                    if (heard == QLatin1String("end nimbrelle")) {
+                        ++asEnd;
+                        takenForTheExit << QStringLiteral("    taken for the exit (%1): \"%2\" (%3)").arg(QLatin1String(conditionNames[c]), s, v.name);
+                    }
+                }
+            std::printf(" %s: %s", conditionNames[c], qPrintable(percent(rejected, n)));
+        }
+        std::printf("\n");
+    };
+    rejection("near misses rejected", nearMisses());
+    rejection("ordinary rejected", ordinarySpeech());
+    // The tuning and held-out lists as before, clean only.
+    const auto cleanRejected = [&](const QStringList& sentences) {
+        int rejected = 0, n = 0;
+        for (const Rendering& v : voices)
+            for (const QString& s : sentences) {
+                const std::vector<int16_t> clean = v.say(s);
+                if (clean.empty())
+                    continue;
+                ++n;
+                rejected += hear(r, clean).isEmpty();
+            }
+        return percent(rejected, n);
+    };
+    std::printf("%-22s tuning %s, held out %s (clean)\n", "rejected", qPrintable(cleanRejected(everydaySentences())),
+                qPrintable(cleanRejected(heldOutSentences())));
+    for (const QString& line : takenForTheExit)
+        std::printf("%s\n", qPrintable(line));
+    std::printf("%-22s %s of other speech, noise included\n", "taken for the exit", qPrintable(percent(asEnd, other)));
+    std::printf("%-22s -30 dB: %.1f dB, -20 dB: %.1f dB\n", "mean SNR of the noisy", snrSum[Noise30] / std::max(1.0, snrCount[Noise30]),
+                snrSum[Noise20] / std::max(1.0, snrCount[Noise20]));
+}
+
+double rssMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
 }
 
 void throughTheAudioServer()
 {
     PulseServer pulse;
     QString error;
-    if (!pulse.start(&error) || !pulse.addMicrophone(&error)) {
+    // Silence plays all along: the microphone hears something from the
+    // moment it opens, as a real one does.
+    if (!pulse.start(&error) || !pulse.addMicrophone(&error) || !pulse.playSilence(&error)) {
         std::printf("no audio server: %s\n", qPrintable(error));
         return;
     }
@@ -147,19 +422,28 @@ void throughTheAudioServer()
     });
     bool decided = false;
     QObject::connect(&ears, &nb::ListeningController::utteranceDone, [&] { decided = true; });
-    runFor(1500); // the model loads on the worker
+    bool released = false;
+    QObject::connect(&ears.worker(), &nb::RecognitionWorker::engineReleased, [&] { released = true; });
+    runFor(1500); // the commands reach the worker
+    malloc_trim(0);
+    const double rssBefore = rssMB();
 
-    // Each phrase played into the null sink while "the key is held".
-    QList<double> latencies;
-    int heardRight = 0, tries = 0;
+    // Each phrase played into the null sink while "the key is held": first
+    // with its pause before the words, then with the words 0.05 s after the
+    // key (the first sample has to come by then).
+    QList<double> latencies, firstSamples;
+    double firstOfAll = -1, rssAfterFirst = -1;
+    int heardRight[2] = {}, tries[2] = {};
+    QHash<QString, int> earlyRight;
     const QList<Voice> voices{{"en-us", 170}, {"en-us+m3", 140}, {"en-us+f2", 190}};
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < 3; ++round)
         for (const Voice& v : voices)
             for (const QString& phrase : kPhrases) {
+                const bool early = round == 2;
                 const QString file = tmp.filePath(QStringLiteral("say.raw"));
                 QFile f(file);
                 (void)f.open(QIODevice::WriteOnly);
-                f.write(bytes(speak(phrase, v)));
+                f.write(bytes(early ? earlyStart(speak(phrase, v), 0) : speak(phrase, v)));
                 f.close();
                 lastVoice.clear();
                 commandAt = -1;
@@ -169,26 +453,46 @@ void throughTheAudioServer()
                     std::printf("cannot listen: %s\n", qPrintable(ears.tip().text()));
                     return;
                 }
+                if (early)
+                    runFor(50);
                 QProcess play;
                 play.setProcessEnvironment(pulse.environment());
                 play.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("nullsink"), QStringLiteral("--format=s16le"),
-                                                      QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"), file});
+                                                      QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                                                      QStringLiteral("--latency-msec=20"), file});
                 runUntil([&] { return play.state() == QProcess::NotRunning; }, 10000);
                 runFor(150); // the user lets go a moment after the last word
+                if (ears.isHearing()) {
+                    firstSamples << ears.firstSampleMs();
+                    if (firstOfAll < 0)
+                        firstOfAll = ears.firstSampleMs();
+                }
                 const qint64 releasedAt = clock.nsecsElapsed();
                 ears.stopListening();
                 runUntil([&] { return decided && (commandAt >= 0 || lastVoice.isEmpty()); }, 5000);
                 runFor(20);
-                ++tries;
+                if (rssAfterFirst < 0)
+                    rssAfterFirst = rssMB();
+                ++tries[early];
                 if (lastVoice == phrase) {
-                    ++heardRight;
-                    latencies << double(commandAt - releasedAt) / 1e6;
+                    ++heardRight[early];
+                    earlyRight[phrase] += early;
+                    if (!early)
+                        latencies << double(commandAt - releasedAt) / 1e6;
                 }
             }
     std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double q) { return latencies.isEmpty() ? -1.0 : latencies[qMin(int(latencies.size()) - 1, int(q * latencies.size()))]; };
-    std::printf("%-22s %6d of %-3d\n", "heard through Pulse", heardRight, tries);
-    std::printf("%-22s median %.0f ms, p95 %.0f ms\n", "release -> Command", at(0.5), at(0.95));
+    std::sort(firstSamples.begin(), firstSamples.end());
+    const auto at = [](const QList<double>& l, double q) { return l.isEmpty() ? -1.0 : l[qMin(int(l.size()) - 1, int(q * l.size()))]; };
+    std::printf("%-22s %6d of %-3d\n", "heard through Pulse", heardRight[0], tries[0]);
+    std::printf("%-22s %6d of %-3d (", "  words 0.05 s after", heardRight[1], tries[1]);
+    for (const QString& phrase : kPhrases)
+        std::printf(" %s %d/%d", qPrintable(phrase), earlyRight.value(phrase), int(voices.size()));
+    std::printf(" )\n");
+    std::printf("%-22s first %.1f ms; median %.1f ms, p95 %.1f ms, most %.1f ms of %d\n", "key down -> 1st sample", firstOfAll,
+                at(firstSamples, 0.5), at(firstSamples, 0.95), firstSamples.isEmpty() ? -1.0 : firstSamples.last(),
+                int(firstSamples.size()));
+    std::printf("%-22s median %.0f ms, p95 %.0f ms\n", "release -> Command", at(latencies, 0.5), at(latencies, 0.95));
 
     runFor(2500); // the tips close
     const double idle = percentOfCore(5000);
@@ -198,6 +502,12 @@ void throughTheAudioServer()
     runFor(500);
     const double after = percentOfCore(5000);
     std::printf("%-22s listening %.1f %%, not listening %.1f %% (before), %.1f %% (after)\n", "CPU of one core", listening, idle, after);
+
+    QMetaObject::invokeMethod(&ears.worker(), [w = &ears.worker()] { w->setKeepEngineMs(1000); });
+    runUntil([&] { return released; }, 10000);
+    runFor(200);
+    std::printf("%-22s before the first listen %.1f MB, after it %.1f MB, engine let go %.1f MB%s\n", "RSS of this process",
+                rssBefore, rssAfterFirst, rssMB(), released ? "" : " (not let go)");
 }
 
 } // namespace
@@ -207,9 +517,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QElapsedTimer t;
     t.start();
-    recognition();
-    if (!app.arguments().contains(QStringLiteral("--recognition-only")))
+    const QStringList args = app.arguments();
+    // Through the audio server first: the memory figures are of a process
+    // that has not loaded the engine yet.
+    if (!args.contains(QStringLiteral("--recognition-only")))
         throughTheAudioServer();
+    if (!args.contains(QStringLiteral("--audio-server-only"))) {
+        const int at = int(args.indexOf(QStringLiteral("--source")));
+        const QStringList sources = at >= 0 && at + 1 < args.size()
+                                        ? QStringList{args[at + 1]}
+                                        : QStringList{QStringLiteral("espeak-ng"), QStringLiteral("flite"), QStringLiteral("festival"),
+                                                      QStringLiteral("mbrola"), QStringLiteral("pico")};
+        for (const QString& source : sources)
+            recognition(source);
+    }
     std::printf("(%.1f s)\n", t.elapsed() / 1000.0);
     return 0;
 }

@@ -108,6 +108,14 @@ void ListeningController::prepare(const DesktopCharacter& character)
     QMetaObject::invokeMethod(m_worker, [w = m_worker, phrases] { w->setPhrases(phrases); });
 }
 
+void ListeningController::setStrictVoices(const QStringList& voices)
+{
+    QStringList phrases;
+    for (const QString& v : voices)
+        phrases << phraseOf(v);
+    QMetaObject::invokeMethod(m_worker, [w = m_worker, phrases] { w->setStrictPhrases(phrases); });
+}
+
 void ListeningController::attach(DesktopCharacter& character)
 {
     QPointer<DesktopCharacter> c(&character);
@@ -158,10 +166,11 @@ void ListeningController::startListening(DesktopCharacter& character, Mode mode)
     m_current = m_nextUtterance++;
     m_utterances.insert(m_current, {&character, phrasesOf(character)});
     m_mode = mode;
+    m_flowing = false;
+    m_sinceStart.start();
     m_silence.reset();
     m_longest.start(mode == WhileKeyHeld ? kLongestHoldMs : SilenceDetector::kLongestMs + 1000);
     QMetaObject::invokeMethod(m_worker, [w = m_worker, u = m_current] { w->begin(u); });
-    say(character, QStringLiteral("%1 is listening\u2026").arg(character.Name()), false);
     emit listeningChanged(true);
 }
 
@@ -169,6 +178,14 @@ void ListeningController::samples(const QByteArray& pcm)
 {
     if (!isListening())
         return;
+    if (!m_flowing) {
+        // Only now is what the user says heard: the tip says so no sooner.
+        m_flowing = true;
+        m_firstSampleMs = m_sinceStart.nsecsElapsed() / 1e6;
+        if (DesktopCharacter* c = m_utterances.value(m_current).character)
+            say(*c, QStringLiteral("%1 is listening\u2026").arg(c->Name()), false);
+        emit samplesFlowing();
+    }
     QMetaObject::invokeMethod(m_worker, [w = m_worker, u = m_current, pcm] { w->feed(u, pcm); });
     if (m_mode == UntilSilence && !m_stopping &&
         m_silence.feed(reinterpret_cast<const int16_t*>(pcm.constData()), int(pcm.size() / 2)) == SilenceDetector::Ended)

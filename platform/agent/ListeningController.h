@@ -2,6 +2,7 @@
 #include "platform/agent/RecognitionWorker.h"
 #include "platform/agent/SilenceDetector.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -36,10 +37,17 @@ public:
 
     // Every loaded character: its menu's Listen and its command changes.
     void attach(DesktopCharacter& character);
+    // Voice texts whose commands cannot be undone: heard only when clear.
+    void setStrictVoices(const QStringList& voices);
     void startListening(DesktopCharacter& character, Mode mode);
     // The end of the utterance (key released): the result follows.
     void stopListening();
     bool isListening() const;
+    // Whether the microphone's samples reach the engine yet.
+    bool isHearing() const { return isListening() && m_flowing; }
+    // From the start of the last listening to its first sample, in ms.
+    double firstSampleMs() const { return m_firstSampleMs; }
+    RecognitionWorker& worker() const { return *m_worker; }
     // Options changed: the key is grabbed afresh or let go.
     void applyOptions();
 
@@ -55,6 +63,8 @@ public:
 
 signals:
     void listeningChanged(bool listening);
+    // The first samples of this listening reached the engine.
+    void samplesFlowing();
     // An utterance was decided: the voice text of the command heard, or
     // empty when it was none of them.
     void utteranceDone(const QString& voice);
@@ -91,6 +101,9 @@ private:
     bool m_stopping = false;
     int m_nextUtterance = 0;
     Mode m_mode = WhileKeyHeld;
+    bool m_flowing = false;
+    double m_firstSampleMs = -1;
+    QElapsedTimer m_sinceStart;
     SilenceDetector m_silence;
     QTimer m_longest;
     QTimer m_prepareSoon;

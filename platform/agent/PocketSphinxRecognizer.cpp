@@ -5,21 +5,36 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace nb {
 
 namespace {
+static_assert(std::is_same_v<mfcc_t, float>, "the cepstral means are kept as float");
 const char* const kSearch = "commands";
 // How much worse per frame (in the engine's log units) the best phrase may
 // explain its own stretch of sound than free phones do and still count, and
 // how much of what free phones hear as speech the phrase may leave to its
 // pauses. Measured with benchmarks/voice on synthetic voices and everyday
 // sentences (tuned on everydaySentences, checked on heldOutSentences).
-constexpr double kMaxMargin = 45;
-constexpr double kMaxSpeechInPauses = 0.5;
+struct Bar
+{
+    double margin;          // the phrase's whole stretch
+    double wordMargin;      // each word's own stretch
+    double speechInPauses;  // of what free phones hear as speech
+};
+constexpr Bar kBar{47, 1e9, 0.5};
+// Phrases whose command cannot be undone are heard only when clear: every
+// word close to free phones over its own stretch, little speech left over.
+// Tuned like kBar, on the exit's phrase against sentences near it ("end of
+// the day", "and nimble"; 21 renderings each): taken for it 70 times in 210
+// with kBar, 18 with this, which loses 1 of 21 renderings of the phrase.
+constexpr Bar kStrictBar{35, 40, 0.35};
 
 // Silence, noise and breath marks of both decoders, and empty links.
 bool isFiller(const char* word)
@@ -48,12 +63,26 @@ QList<Segment> segments(ps_decoder_t* ps)
     return out;
 }
 
+// Acoustic score of free phones over frames first..last, parts of phones
+// counted in proportion.
+double phonesOver(const QList<Segment>& phones, int first, int last)
+{
+    double score = 0;
+    for (const Segment& p : phones) {
+        const int overlap = std::min(p.last, last) - std::max(p.first, first) + 1;
+        if (overlap > 0)
+            score += p.score * overlap / (p.last - p.first + 1);
+    }
+    return score;
+}
+
 // Whether the phrase the grammar found is what was said: over the stretch
 // from its first word to its last, the phrase must explain the sound nearly
 // as well as free phones do (the pauses around it say nothing either way),
 // and it must not put into pauses much of what free phones hear as speech
-// (a sentence squeezed into a short phrase leaves its other words there).
-bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& phones)
+// (a sentence squeezed into a short phrase leaves its other words there);
+// under a strict bar each word must also explain its own stretch well.
+bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& phones, const Bar& bar, double* marginOut)
 {
     int first = -1, last = -1;
     for (const Segment& s : phrase)
@@ -67,12 +96,9 @@ bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& pho
     for (const Segment& s : phrase)
         if (s.first >= first && s.last <= last)
             phraseScore += s.score;
-    double phonesScore = 0;
+    const double phonesScore = phonesOver(phones, first, last);
     int speech = 0, speechInPauses = 0;
     for (const Segment& p : phones) {
-        const int overlap = std::min(p.last, last) - std::max(p.first, first) + 1;
-        if (overlap > 0)
-            phonesScore += p.score * overlap / (p.last - p.first + 1);
         if (p.filler)
             continue;
         for (int f = p.first; f <= p.last; ++f) {
@@ -82,7 +108,11 @@ bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& pho
         }
     }
     const double margin = (phonesScore - phraseScore) / (last - first + 1);
-    return margin <= kMaxMargin && speechInPauses <= kMaxSpeechInPauses * std::max(1, speech);
+    *marginOut = margin;
+    for (const Segment& s : phrase)
+        if (!s.filler && (phonesOver(phones, s.first, s.last) - s.score) / (s.last - s.first + 1) > bar.wordMargin)
+            return false;
+    return margin <= bar.margin && speechInPauses <= bar.speechInPauses * std::max(1, speech);
 }
 } // namespace
 
@@ -122,30 +152,40 @@ QHash<QString, QString> PocketSphinxRecognizer::ownPronunciations()
     };
 }
 
+bool PocketSphinxRecognizer::canListen(QString* error) const
+{
+    const QDir dir(m_folder);
+    if (!QFileInfo(dir.filePath(QStringLiteral("en-us"))).isDir() ||
+        !QFileInfo::exists(dir.filePath(QStringLiteral("cmudict-en-us.dict"))) ||
+        !QFileInfo::exists(dir.filePath(QStringLiteral("en-us-phone.lm.bin")))) {
+        *error = QStringLiteral("The speech model is not installed (%1).").arg(m_folder);
+        return false;
+    }
+    return true;
+}
+
 bool PocketSphinxRecognizer::start(QString* error)
 {
     if (m_grammar)
         return true;
+    if (!canListen(error))
+        return false;
     const QDir dir(m_folder);
     const QString hmm = dir.filePath(QStringLiteral("en-us"));
     const QString dict = dir.filePath(QStringLiteral("cmudict-en-us.dict"));
     const QString phones = dir.filePath(QStringLiteral("en-us-phone.lm.bin"));
-    if (!QFileInfo(hmm).isDir() || !QFileInfo::exists(dict) || !QFileInfo::exists(phones)) {
-        *error = QStringLiteral("The speech model is not installed (%1).").arg(m_folder);
-        return false;
-    }
     const QByteArray hmmPath = QFile::encodeName(hmm), dictPath = QFile::encodeName(dict),
                      phonesPath = QFile::encodeName(phones);
     // The grammar is a handful of phrases, so wide beams cost little and
-    // keep quick or unusual voices from falling off the search. Dither
-    // (with a fixed seed: the same sound is always heard the same) keeps
-    // digital silence from confusing the features.
+    // keep quick or unusual voices from falling off the search. The engine's
+    // own dither draws from one generator that both decoders and every
+    // utterance share, so feed() dithers instead.
     m_grammarConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmmPath.constData(), "-dict", dictPath.constData(),
-                                  "-beam", "1e-120", "-wbeam", "1e-80", "-pbeam", "1e-120", "-dither", "yes", "-seed", "1",
+                                  "-beam", "1e-120", "-wbeam", "1e-80", "-pbeam", "1e-120", "-dither", "no",
                                   "-logfn", "/dev/null", nullptr);
     // Free phones without context: fast enough to run beside the grammar.
     m_loopConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmmPath.constData(), "-dict", dictPath.constData(),
-                               "-allphone", phonesPath.constData(), "-allphone_ci", "yes", "-dither", "yes", "-seed", "1",
+                               "-allphone", phonesPath.constData(), "-allphone_ci", "yes", "-dither", "no",
                                "-logfn", "/dev/null", nullptr);
     if (m_grammarConfig && m_loopConfig) {
         m_grammar = ps_init(m_grammarConfig);
@@ -154,6 +194,14 @@ bool PocketSphinxRecognizer::start(QString* error)
     if (!m_grammar || !m_loop) {
         *error = QStringLiteral("The speech model cannot be loaded (%1).").arg(m_folder);
         return false;
+    }
+    // The running cepstral mean each decoder starts from: every utterance
+    // starts from it again instead of from what the one before left.
+    for (ps_decoder_t* ps : {m_grammar, m_loop}) {
+        cmn_t* cmn = ps_get_feat(ps)->cmn_struct;
+        std::vector<float>& mean = ps == m_grammar ? m_grammarMean : m_loopMean;
+        mean.assign(size_t(cmn->veclen), 0.f);
+        cmn_live_get(cmn, mean.data());
     }
     return true;
 }
@@ -206,7 +254,18 @@ bool PocketSphinxRecognizer::setPhrases(const QStringList& phrases, QStringList*
     if (!old.isEmpty())
         ps_unset_search(m_grammar, old.constData());
     m_searchReady = true;
+    // Some of the engine's state is only settled by a first utterance: one
+    // of silence goes first, so the user's first is judged like any other.
+    begin();
+    const std::vector<int16_t> silence(8000, 0);
+    feed(silence.data(), int(silence.size()));
+    finish();
     return true;
+}
+
+void PocketSphinxRecognizer::setStrictPhrases(const QStringList& phrases)
+{
+    m_strict = phrases;
 }
 
 void PocketSphinxRecognizer::begin()
@@ -217,6 +276,14 @@ void PocketSphinxRecognizer::begin()
         ps_end_utt(m_grammar);
         ps_end_utt(m_loop);
     }
+    // Each utterance is a stream of its own: the noise estimate and the
+    // cepstral mean start where they started for the first.
+    ps_start_stream(m_grammar);
+    ps_start_stream(m_loop);
+    cmn_live_set(ps_get_feat(m_grammar)->cmn_struct, m_grammarMean.data());
+    cmn_live_set(ps_get_feat(m_loop)->cmn_struct, m_loopMean.data());
+    m_dither = 1;
+    m_margin = std::numeric_limits<double>::quiet_NaN();
     m_inUtterance = ps_start_utt(m_grammar) >= 0 && ps_start_utt(m_loop) >= 0;
 }
 
@@ -224,8 +291,18 @@ void PocketSphinxRecognizer::feed(const int16_t* samples, int count)
 {
     if (!m_inUtterance || count <= 0)
         return;
-    ps_process_raw(m_grammar, samples, size_t(count), FALSE, FALSE);
-    ps_process_raw(m_loop, samples, size_t(count), FALSE, FALSE);
+    // One least significant bit in a quarter of the samples, as the engine
+    // dithers, from a generator started afresh for each utterance: digital
+    // silence does not confuse the features, and the same sound is always
+    // heard the same.
+    std::vector<int16_t> dithered(samples, samples + count);
+    for (int16_t& s : dithered) {
+        m_dither = m_dither * 1664525u + 1013904223u;
+        if ((m_dither >> 30) == 0 && s < 32767)
+            ++s;
+    }
+    ps_process_raw(m_grammar, dithered.data(), dithered.size(), FALSE, FALSE);
+    ps_process_raw(m_loop, dithered.data(), dithered.size(), FALSE, FALSE);
 }
 
 QString PocketSphinxRecognizer::finish()
@@ -238,7 +315,8 @@ QString PocketSphinxRecognizer::finish()
     int32 score = 0;
     const char* hyp = ps_get_hyp(m_grammar, &score);
     const QString heard = hyp ? QString::fromUtf8(hyp).simplified() : QString();
-    if (heard.isEmpty() || !soundsLikeThePhrase(segments(m_grammar), segments(m_loop)))
+    if (heard.isEmpty() ||
+        !soundsLikeThePhrase(segments(m_grammar), segments(m_loop), m_strict.contains(heard) ? kStrictBar : kBar, &m_margin))
         return {};
     return heard;
 }

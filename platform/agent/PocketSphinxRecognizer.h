@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 struct ps_decoder_s;
 struct cmd_ln_s;
@@ -27,9 +30,16 @@ public:
     PocketSphinxRecognizer& operator=(const PocketSphinxRecognizer&) = delete;
 
     bool setPhrases(const QStringList& phrases, QStringList* skipped, QString* error) override;
+    void setStrictPhrases(const QStringList& phrases) override;
     void begin() override;
     void feed(const int16_t* samples, int count) override;
     QString finish() override;
+
+    // Whether the model's files are there (without loading them).
+    bool canListen(QString* error) const override;
+    // How much worse per frame the phrase of the last utterance explained
+    // its stretch of sound than free phones did (NaN when none was found).
+    double lastMargin() const { return m_margin; }
 
     static QString defaultModelFolder();
     // Pronunciations of our own for words the model's dictionary lacks.
@@ -48,6 +58,10 @@ private:
     bool m_inUtterance = false;
     QByteArray m_searchName;
     int m_searches = 0;
+    QStringList m_strict;
+    std::vector<float> m_grammarMean, m_loopMean;
+    uint32_t m_dither = 1;
+    double m_margin = std::numeric_limits<double>::quiet_NaN();
 };
 
 } // namespace nb

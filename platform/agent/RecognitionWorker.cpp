@@ -1,8 +1,15 @@
 #include "platform/agent/RecognitionWorker.h"
 
+#include <malloc.h>
+
 namespace nb {
 
-RecognitionWorker::RecognitionWorker(Factory factory) : m_factory(std::move(factory)) {}
+RecognitionWorker::RecognitionWorker(Factory factory) : m_factory(std::move(factory)), m_keepEngine(this)
+{
+    m_keepEngine.setSingleShot(true);
+    m_keepEngine.setInterval(kKeepEngineMs);
+    connect(&m_keepEngine, &QTimer::timeout, this, &RecognitionWorker::release);
+}
 
 RecognitionWorker::~RecognitionWorker() = default;
 
@@ -10,8 +17,10 @@ bool RecognitionWorker::ready()
 {
     if (m_failed)
         return false;
-    if (!m_recognizer)
+    if (!m_recognizer) {
         m_recognizer = m_factory();
+        m_recognizer->setStrictPhrases(m_strict);
+    }
     if (!m_phrasesSet) {
         QStringList skippedPhrases;
         QString error;
@@ -27,18 +36,52 @@ bool RecognitionWorker::ready()
     return true;
 }
 
+void RecognitionWorker::release()
+{
+    if (!m_recognizer || m_utterance >= 0)
+        return;
+    m_recognizer.reset();
+    m_phrasesSet = false;
+    // The model's many small blocks would otherwise stay with the process.
+    malloc_trim(0);
+    emit engineReleased();
+}
+
+void RecognitionWorker::setKeepEngineMs(int ms)
+{
+    m_keepEngine.setInterval(ms);
+    if (m_keepEngine.isActive())
+        m_keepEngine.start();
+}
+
+void RecognitionWorker::setStrictPhrases(const QStringList& phrases)
+{
+    m_strict = phrases;
+    if (m_recognizer)
+        m_recognizer->setStrictPhrases(phrases);
+}
+
 void RecognitionWorker::setPhrases(const QStringList& phrases)
 {
-    if (phrases == m_phrases && m_phrasesSet)
+    if (phrases == m_phrases && (m_phrasesSet || !m_recognizer))
         return;
     m_phrases = phrases;
     m_phrasesSet = false;
-    ready();
+    if (m_failed)
+        return;
+    // Loading waits for the first utterance; a missing model is told now.
+    QString error;
+    const std::unique_ptr<SpeechRecognizer> probe = m_recognizer ? nullptr : m_factory();
+    if (!(m_recognizer ? m_recognizer.get() : probe.get())->canListen(&error)) {
+        m_failed = true;
+        emit failed(error);
+    }
 }
 
 void RecognitionWorker::begin(int utterance)
 {
     m_utterance = utterance;
+    m_keepEngine.stop();
     if (ready())
         m_recognizer->begin();
 }
@@ -56,6 +99,8 @@ void RecognitionWorker::finish(int utterance)
         return;
     m_utterance = -1;
     emit heard(utterance, (m_failed || !m_recognizer) ? QString() : m_recognizer->finish());
+    if (m_recognizer)
+        m_keepEngine.start();
 }
 
 } // namespace nb

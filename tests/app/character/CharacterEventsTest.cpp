@@ -82,6 +82,34 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandCase{"End", "", false, true, false},
                     CommandCase{"CheckMail", "setup nimbrelle", true, false, true}));
 
+TEST_F(CharacterEvents, EndHeardByVoiceOnlyAsksAndTheSamePhraseAgainEnds)
+{
+    // A misheard phrase would end the program with nothing to undo.
+    command("End", "end nimbrelle");
+    EXPECT_FALSE(state().Exiting);
+    EXPECT_TRUE(agent()->log.contains("Speak Shall I go? Say \"End Nimbrelle\" again.")) << agent()->log.join(u',').toStdString();
+    command("End", "end nimbrelle");
+    EXPECT_TRUE(state().Exiting);
+}
+
+TEST_F(CharacterEvents, AnythingElseAfterShallIGoKeepsTheProgram)
+{
+    const struct
+    {
+        const char* name;
+        const char* voice;
+    } answers[] = {{"CheckMail", "check mail"}, {"Setup", "setup nimbrelle"}, {"LastQuote", ""}};
+    for (const auto& a : answers) {
+        command("End", "end nimbrelle");
+        command(QString::fromLatin1(a.name), QString::fromLatin1(a.voice));
+        command("End", "end nimbrelle");
+        EXPECT_FALSE(state().Exiting) << a.name;
+        command(QString::fromLatin1(a.name), QString::fromLatin1(a.voice));
+        if (SettingsWindow* w = program().Forms.Settings())
+            w->hide();
+    }
+}
+
 TEST_F(CharacterEvents, LastQuoteOnlyAfterAQuoteWasSpoken)
 {
     int shown = 0;

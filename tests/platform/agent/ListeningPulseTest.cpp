@@ -16,6 +16,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 using namespace nbtest;
 
@@ -53,7 +56,7 @@ protected:
     {
         g_pulse = new PulseServer;
         QString error;
-        if (!g_pulse->start(&error) || !g_pulse->addMicrophone(&error))
+        if (!g_pulse->start(&error) || !g_pulse->addMicrophone(&error) || !g_pulse->playSilence(&error))
             FAIL() << error.toStdString();
         qputenv("PULSE_SERVER", g_pulse->serverAddress().toLocal8Bit());
     }
@@ -94,11 +97,54 @@ protected:
         QTest::qWait(150);
     }
 
+    // Starts playing 16 kHz samples into the null sink with little buffering.
+    std::unique_ptr<QProcess> startPlaying(const std::vector<int16_t>& pcm, const QString& name)
+    {
+        const QString file = tmp.filePath(name);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes(pcm));
+        f.close();
+        auto play = std::make_unique<QProcess>();
+        play->setProcessEnvironment(g_pulse->environment());
+        play->start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("nullsink"), QStringLiteral("--format=s16le"),
+                                               QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                                               QStringLiteral("--latency-msec=20"), file});
+        return play;
+    }
+
+    // Presses the real key, starts the speech the given time later (or, at
+    // -1, once the microphone's samples flow), releases the key after it and
+    // returns the verdict: the voice text heard, or empty for none.
+    QString sayAfterKey(const std::vector<int16_t>& speech, int afterMs)
+    {
+        QString verdict;
+        bool done = false;
+        auto conn = QObject::connect(&ears(), &nb::ListeningController::utteranceDone, [&](const QString& v) {
+            verdict = v;
+            done = true;
+        });
+        const QString file = QStringLiteral("speech.raw");
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Scroll_Lock")}), 0);
+        if (afterMs >= 0)
+            QTest::qWait(afterMs);
+        else
+            EXPECT_TRUE(waitFor([&] { return ears().isHearing(); }, 5000));
+        std::unique_ptr<QProcess> play = startPlaying(speech, file);
+        EXPECT_TRUE(waitFor([&] { return play->state() == QProcess::NotRunning; }, 15000));
+        EXPECT_EQ(play->exitCode(), 0) << play->readAllStandardError().toStdString();
+        QTest::qWait(300);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Scroll_Lock")}), 0);
+        EXPECT_TRUE(waitFor([&] { return done; }, 15000)) << "no verdict; tip: " << ears().tip().text().toStdString();
+        QObject::disconnect(conn);
+        return verdict;
+    }
+
     // Holds the listening key (a real key event on the X server) meanwhile.
     void holdKeyWhile(const std::function<void()>& meanwhile)
     {
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Scroll_Lock")}), 0);
-        ASSERT_TRUE(waitFor([&] { return ears().isListening(); }, 5000)) << "the key did not start listening: " << ears().tip().text().toStdString();
+        ASSERT_TRUE(waitFor([&] { return ears().isHearing(); }, 5000)) << "the key did not start listening: " << ears().tip().text().toStdString();
         meanwhile();
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Scroll_Lock")}), 0);
     }
@@ -130,6 +176,86 @@ TEST_F(PulseListening, HoldingTheKeyAndSayingACommandRaisesItsCommandEvent)
         log->events.clear();
     }
     Q_UNUSED(c);
+}
+
+// The words said as the first sound of the recording.
+std::vector<int16_t> withoutLeadingPause(std::vector<int16_t> pcm)
+{
+    const auto first = std::find_if(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) > 300; });
+    pcm.erase(pcm.begin(), first);
+    return pcm;
+}
+
+TEST_F(PulseListening, EachCommandIsHeardWhenSpeechStartsRightAfterTheKeyGoesDown)
+{
+    // What is said before the microphone runs would be lost: "setup
+    // nimbrelle" without its start was taken for "end nimbrelle".
+    loadWithCommands();
+    ASSERT_TRUE(ears().key().isGrabbed()) << ears().keyProblem().toStdString();
+    for (const int afterMs : {50, 200, 400})
+        for (const auto& cmd : kCommands) {
+            const QString phrase = QString::fromLatin1(cmd[1]);
+            // The voice in which every command lies far inside the bar.
+            const QString heard = sayAfterKey(withoutLeadingPause(speak(phrase, testVoices().at(1))), afterMs);
+            EXPECT_EQ(heard, phrase) << "said " << cmd[1] << " " << afterMs << " ms after the key; tip: "
+                                     << ears().tip().text().toStdString();
+            if (heard == phrase) {
+                EXPECT_EQ(log->events, QStringList{QStringLiteral("Command %1 voice=%2").arg(QLatin1String(cmd[0]), phrase)});
+            }
+            log->events.clear();
+        }
+}
+
+TEST_F(PulseListening, SetupNimbrelleIsNeverHeardAsEndNimbrelle)
+{
+    loadWithCommands();
+    for (const Voice& v : testVoices().mid(0, 3))
+        for (const int afterMs : {50, 400}) {
+            const QString heard = sayAfterKey(withoutLeadingPause(speak(QStringLiteral("setup nimbrelle"), v)), afterMs);
+            EXPECT_NE(heard, QStringLiteral("end nimbrelle")) << v.name << " " << afterMs << " ms after the key";
+            EXPECT_FALSE(log->events.contains(QStringLiteral("Command End voice=end nimbrelle")));
+            log->events.clear();
+        }
+}
+
+TEST_F(PulseListening, TheSameRecordingGetsTheSameVerdictEveryTime)
+{
+    loadWithCommands();
+    // Played once the samples flow, so all of it is heard each time.
+    // Renderings far inside the bar: through a live audio path what the
+    // microphone catches of one shifts a little each time, so one near the
+    // bar could still fall either way.
+    for (const QString& said : {QStringLiteral("check mail"), QStringLiteral("show all quotes")}) {
+        const std::vector<int16_t> speech = speak(said, testVoices().at(1));
+        QStringList verdicts;
+        for (int i = 0; i < 5; ++i)
+            verdicts << sayAfterKey(speech, -1);
+        EXPECT_EQ(verdicts.count(verdicts.first()), 5) << said.toStdString() << ": " << verdicts.join(u'|').toStdString();
+        log->events.clear();
+    }
+}
+
+TEST_F(PulseListening, TheTipSaysListeningOnlyOnceTheMicrophonesSamplesFlow)
+{
+    auto& c = loadWithCommands();
+    QString tipAtStart;
+    bool hearingAtFlow = false;
+    auto started = QObject::connect(&ears(), &nb::ListeningController::listeningChanged, [&](bool on) {
+        if (on)
+            tipAtStart = ears().tip().text();
+    });
+    auto flowing = QObject::connect(&ears(), &nb::ListeningController::samplesFlowing, [&] {
+        hearingAtFlow = ears().tip().text() == QStringLiteral("Nimby is listening\u2026");
+    });
+    ears().startListening(c, nb::ListeningController::WhileKeyHeld);
+    ASSERT_TRUE(ears().isListening());
+    EXPECT_NE(tipAtStart, QStringLiteral("Nimby is listening\u2026"));
+    ASSERT_TRUE(waitFor([&] { return ears().isHearing(); }, 5000));
+    EXPECT_TRUE(hearingAtFlow);
+    EXPECT_GE(ears().firstSampleMs(), 0);
+    ears().stopListening();
+    QObject::disconnect(started);
+    QObject::disconnect(flowing);
 }
 
 TEST_F(PulseListening, TheEventCarriesTheCommandsOwnVoiceTextAsStored)

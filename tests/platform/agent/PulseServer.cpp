@@ -11,6 +11,10 @@ PulseServer::PulseServer() = default;
 
 PulseServer::~PulseServer()
 {
+    if (m_silence.state() != QProcess::NotRunning) {
+        m_silence.kill();
+        m_silence.waitForFinished(3000);
+    }
     if (m_daemon.state() != QProcess::NotRunning) {
         m_daemon.kill();
         m_daemon.waitForFinished(3000);
@@ -90,6 +94,32 @@ bool PulseServer::addMicrophone(QString* error)
         }
     }
     return true;
+}
+
+bool PulseServer::playSilence(QString* error)
+{
+    m_silence.setProcessEnvironment(environment());
+    m_silence.setStandardOutputFile(QProcess::nullDevice());
+    m_silence.setStandardErrorFile(QProcess::nullDevice());
+    m_silence.start(QStringLiteral("pacat"), {QStringLiteral("-d"), QStringLiteral("nullsink"), QStringLiteral("--format=s16le"),
+                                              QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                                              QStringLiteral("--latency-msec=20"), QStringLiteral("/dev/zero")});
+    if (!m_silence.waitForStarted(5000)) {
+        *error = QStringLiteral("pacat does not start: ") + m_silence.errorString();
+        return false;
+    }
+    // Running once the daemon lists its stream.
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && m_silence.state() == QProcess::Running) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        if (p.waitForFinished(3000) && !p.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+        QThread::msleep(50);
+    }
+    *error = QStringLiteral("the silence does not play");
+    return false;
 }
 
 } // namespace nbtest

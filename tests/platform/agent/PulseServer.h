@@ -17,6 +17,10 @@ public:
     // A microphone (the default source) that hears what is played into the
     // null sink: the sink's monitor as an ordinary input device.
     bool addMicrophone(QString* error);
+    // Silence played into the null sink all along, as a room is never quiet
+    // to a real microphone: its samples flow from the moment a recording
+    // starts, and what comes before is gone.
+    bool playSilence(QString* error);
     // The value for PULSE_SERVER.
     QString serverAddress() const;
     // Environment for pactl/parec talking to this daemon.
@@ -25,6 +29,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_daemon;
+    QProcess m_silence;
 };
 
 } // namespace nbtest

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nbtest;
@@ -87,6 +88,42 @@ TEST(Recognizer, SilenceAndNoiseAreNoCommand)
     EXPECT_EQ(hear(recognizer(), hiss), QString());
 }
 
+TEST(Recognizer, TheSameSoundIsJudgedAlikeWhateverWasHeardBefore)
+{
+    // Nothing of one utterance (the running cepstral mean, the dither's
+    // generator) may tip the verdict on the next: the same recording must
+    // come out the same to the last bit of its score.
+    listenFor(kProgramPhrases);
+    const std::vector<int16_t> setup = speak(QStringLiteral("setup nimbrelle"), testVoices().at(2));
+    std::vector<int16_t> loudOther = speak(QStringLiteral("the train was late again and again"), testVoices().at(3));
+    for (int16_t& s : loudOther)
+        s = int16_t(std::clamp(s * 4, -32768, 32767));
+    const std::vector<int16_t> hiss(16000, 2000);
+    const QString first = hear(recognizer(), setup);
+    const double margin = recognizer().lastMargin();
+    ASSERT_EQ(first, QStringLiteral("setup nimbrelle"));
+    for (const std::vector<int16_t>* before : std::initializer_list<const std::vector<int16_t>*>{&loudOther, &hiss, &setup}) {
+        hear(recognizer(), *before);
+        EXPECT_EQ(hear(recognizer(), setup), first);
+        EXPECT_EQ(recognizer().lastMargin(), margin);
+    }
+}
+
+TEST(Recognizer, AStrictPhraseIsHeardOnlyWhenClear)
+{
+    // The exit's phrase: sentences that begin like it were taken for it
+    // under the ordinary bar. (Not all of them are turned down under the
+    // strict one, so the program asks before it goes.)
+    listenFor(kProgramPhrases);
+    recognizer().setStrictPhrases({QStringLiteral("end nimbrelle")});
+    for (const Voice& v : testVoices().mid(0, 2)) {
+        EXPECT_EQ(hear(recognizer(), speak(QStringLiteral("end nimbrelle"), v)), QStringLiteral("end nimbrelle")) << v.name;
+        for (const char* said : {"end the meeting", "end of story", "end of the day", "send a letter to grandma"})
+            EXPECT_NE(hear(recognizer(), speak(QString::fromLatin1(said), v)), QStringLiteral("end nimbrelle")) << said << " (" << v.name << ")";
+    }
+    recognizer().setStrictPhrases({});
+}
+
 TEST(Recognizer, APhraseDroppedFromTheListIsNoLongerHeard)
 {
     listenFor({QStringLiteral("last quote"), QStringLiteral("show all quotes")});
@@ -116,3 +153,4 @@ TEST(Recognizer, NoModelMeansNoListeningAndSaysWhy)
     r.begin();
     EXPECT_EQ(r.finish(), QString());
 }
+

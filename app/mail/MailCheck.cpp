@@ -10,6 +10,7 @@
 #include "app/program/ProgramWindows.h"
 #include "app/program/ProgramState.h"
 #include "app/tray/TrayWindow.h"
+#include "app/windows/NewMessagesWindow.h"
 #include "app/windows/SettingsWindow.h"
 #include "app/settings/ProgramSettings.h"
 #include "platform/agent/AgentCharacter.h"
@@ -141,6 +142,7 @@ void MailCheck::CheckMail()
         attempt(CheckMAPI);
     if (extra && main->mailClientOption->isChecked() && CheckOutlook)
         attempt(CheckOutlook);
+    showAddedMessages();
 
     const bool online = OnlineCheck::IsOnline(m_connection);
     if (m_state.SmartCheck && !online) {
@@ -256,8 +258,18 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const Account& account)
         m_state.NewMessages.Add(mail);
         m_state.NewMailFound = true;
         m_state.NewMailPending = true;
+        // At once: the window may be closed in the next network wait.
+        showAddedMessages();
     }
     pop3.quit();
+}
+
+void MailCheck::showAddedMessages()
+{
+    TrayWindow* tray = m_forms.trayIfLoaded();
+    NewMessagesWindow* window = tray ? tray->messagesIfLoaded() : nullptr;
+    if (window && window->isVisible())
+        attempt([&] { window->ShowAddedMessages(); });
 }
 
 bool MailCheck::characterUsable() const

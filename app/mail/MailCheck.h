@@ -49,6 +49,8 @@ public:
 private:
     void pollAccount(nb::Pop3Control& pop3, const Account& account);
     void announce();
+    // An open new-messages window shows what the check has added so far.
+    void showAddedMessages();
     bool characterUsable() const;
 
     ProgramState& m_state;

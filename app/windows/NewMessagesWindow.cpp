@@ -326,30 +326,54 @@ QString NewMessagesWindow::rowKey(int row) const
     return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
+void NewMessagesWindow::setCountCaption(int n)
+{
+    setTopCaption(n == 1 ? QStringLiteral("There is %1 unread message").arg(n)
+                         : QStringLiteral("There are %1 unread messages").arg(n));
+}
+
+void NewMessagesWindow::fillRow(int i)
+{
+    const NewMessage& m = m_state.NewMessages.Item(i);
+    const int row = i - 1;
+    auto* first = new QTableWidgetItem(m.From);
+    first->setData(Qt::UserRole, QStringLiteral("K%1").arg(i));
+    messageList->setItem(row, 0, first);
+    messageList->setItem(row, 1, new QTableWidgetItem(m.Subject));
+    messageList->setItem(row, 2, new QTableWidgetItem(m.Date));
+    messageList->setItem(row, 3, new QTableWidgetItem(m.Size));
+    messageList->setItem(row, 4, new QTableWidgetItem(m.AttachmentCount));
+}
+
 void NewMessagesWindow::SetupForm()
 {
     const int n = m_state.NewMessages.Count();
-    setTopCaption(n == 1 ? QStringLiteral("There is %1 unread message").arg(n)
-                         : QStringLiteral("There are %1 unread messages").arg(n));
+    setCountCaption(n);
     messageList->clearContents();
     messageList->setRowCount(0);
     bodyView->clear();
     messageList->setRowCount(n);
-    for (int i = 1; i <= n; ++i) {
-        const NewMessage& m = m_state.NewMessages.Item(i);
-        const int row = i - 1;
-        auto* first = new QTableWidgetItem(m.From);
-        first->setData(Qt::UserRole, QStringLiteral("K%1").arg(i));
-        messageList->setItem(row, 0, first);
-        messageList->setItem(row, 1, new QTableWidgetItem(m.Subject));
-        messageList->setItem(row, 2, new QTableWidgetItem(m.Date));
-        messageList->setItem(row, 3, new QTableWidgetItem(m.Size));
-        messageList->setItem(row, 4, new QTableWidgetItem(m.AttachmentCount));
-    }
+    for (int i = 1; i <= n; ++i)
+        fillRow(i);
     // The fill itself must not count as a click.
     const QSignalBlocker block(messageList);
     messageList->setCurrentCell(-1, -1);
     bodyView->clear();
+}
+
+void NewMessagesWindow::ShowAddedMessages()
+{
+    // While mail is pending the list only grows, so the rows shown keep
+    // their positions; a shorter list is left to the next filling.
+    const int n = m_state.NewMessages.Count();
+    const int shown = messageList->rowCount();
+    if (n <= shown)
+        return;
+    const QSignalBlocker block(messageList);
+    messageList->setRowCount(n);
+    for (int i = shown + 1; i <= n; ++i)
+        fillRow(i);
+    setCountCaption(n);
 }
 
 void NewMessagesWindow::onMessageListItemClicked(int row)

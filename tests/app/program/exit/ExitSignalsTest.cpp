@@ -1,6 +1,7 @@
-// The real program ended from outside, as a log-out (SIGTERM), a closed
-// terminal (SIGHUP) or Ctrl+C (SIGINT) end it: through its exit's saving
-// steps, with code 0, idle, inside a mail check or with a window open.
+// The real program ended from outside, as a log-out (the session manager's
+// quit, SIGTERM), a closed terminal (SIGHUP) or Ctrl+C (SIGINT) end it:
+// through its exit's saving steps, with code 0, idle, inside a mail check or
+// with a window open.
 #include "app/settings/ProgramSettings.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/TestSupport.h"
@@ -121,7 +122,7 @@ enum class Situation { Idle, InsideCheck, ModalWindow, MessagesWindow };
 struct Case
 {
     const char* name;
-    int signal;
+    int signal; // 0: the session manager ends the session instead
     Situation situation;
 };
 
@@ -164,10 +165,38 @@ TEST_P(SignalExit, EndsThroughTheSavingStepsWithCodeZero)
     ASSERT_EQ(stored(SetupSection, QStringLiteral("Xpos")), Absent);
     ASSERT_EQ(stored(SetupSection, QStringLiteral("MesLeft")), Absent);
 
+    // A log-out through the session manager: it asks the program to save,
+    // then to die.
+    QProcess sessionManager;
+    QByteArray managerOut;
+    auto managerSaid = [&](const QByteArray& word) {
+        return QTest::qWaitFor(
+            [&] {
+                managerOut += sessionManager.readAllStandardOutput();
+                return managerOut.contains(word);
+            },
+            30000);
+    };
+    auto stopManager = qScopeGuard([&] {
+        if (sessionManager.state() != QProcess::NotRunning) {
+            sessionManager.kill();
+            sessionManager.waitForFinished(3000);
+        }
+    });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    if (c.signal == 0) {
+        sessionManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sessionManager.start(programFile("session_manager_stub"), {});
+        ASSERT_TRUE(managerSaid("\n")) << "the session manager did not start";
+        const QByteArray line = managerOut.left(managerOut.indexOf('\n'));
+        ASSERT_TRUE(line.startsWith("SESSION_MANAGER=")) << line.constData();
+        env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(line.mid(16)));
+    }
+
     TrayHost tray;
     ASSERT_TRUE(tray.started());
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
@@ -185,6 +214,9 @@ TEST_P(SignalExit, EndsThroughTheSavingStepsWithCodeZero)
         }
     });
 
+    if (c.signal == 0) {
+        ASSERT_TRUE(managerSaid("registered")) << "the program did not join the session";
+    }
     switch (c.situation) {
     case Situation::InsideCheck:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !held.isEmpty(); }, 30000)) << "the check did not start";
@@ -212,9 +244,15 @@ TEST_P(SignalExit, EndsThroughTheSavingStepsWithCodeZero)
 
     QElapsedTimer took;
     took.start();
-    ASSERT_EQ(::kill(pid_t(program.processId()), c.signal), 0);
+    if (c.signal == 0) {
+        ASSERT_EQ(sessionManager.write("quit\n"), 5);
+        ASSERT_TRUE(sessionManager.waitForBytesWritten(5000));
+    } else {
+        ASSERT_EQ(::kill(pid_t(program.processId()), c.signal), 0);
+    }
     // Meant to end within 2 s; only a far slower end fails here.
-    ASSERT_TRUE(program.waitForFinished(10000)) << "the program did not end";
+    ASSERT_TRUE(program.waitForFinished(10000))
+        << "the program did not end; the session manager: " << (managerOut + sessionManager.readAll()).constData();
     const qint64 ms = took.elapsed();
     std::cout << "[ signal ] " << c.name << ": ended " << ms << " ms after the signal" << std::endl;
     QFile log(nbtest::outputDir(QStringLiteral("exit-signals")) + QStringLiteral("/times.txt"));
@@ -247,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SignalExit,
                                            Case{"TermWithAModalWindow", SIGTERM, Situation::ModalWindow},
                                            Case{"IntWithAModalWindow", SIGINT, Situation::ModalWindow},
                                            Case{"TermWithTheMessagesWindowOpen", SIGTERM,
-                                                Situation::MessagesWindow}),
+                                                Situation::MessagesWindow},
+                                           Case{"SessionManagerIdle", 0, Situation::Idle},
+                                           Case{"SessionManagerInsideACheck", 0, Situation::InsideCheck},
+                                           Case{"SessionManagerWithAModalWindow", 0, Situation::ModalWindow}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A second signal while the exit runs ends the process at once, even when

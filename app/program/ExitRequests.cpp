@@ -15,15 +15,23 @@ constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_signalled = 0;
+volatile sig_atomic_t g_termOrInt = 0;
 
 void onSignal(int sig)
 {
-    if (g_signalled) {
-        // The exit the first one started has not ended the process: end it now.
-        ::signal(sig, SIG_DFL);
-        ::raise(sig);
-        return;
+    // A log-out through logind sends SIGTERM and SIGHUP together (delivered
+    // in either order): a SIGHUP never counts as the second signal.
+    if (sig != SIGHUP) {
+        if (g_termOrInt) {
+            // The exit the first one started has not ended the process: end it now.
+            ::signal(sig, SIG_DFL);
+            ::raise(sig);
+            return;
+        }
+        g_termOrInt = 1;
     }
+    if (g_signalled)
+        return;
     g_signalled = 1;
     const int saved = errno;
     const char byte = char(sig);
@@ -63,6 +71,7 @@ ExitRequests::~ExitRequests()
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
     g_signalled = 0;
+    g_termOrInt = 0;
 }
 
 void ExitRequests::onSignalled()

@@ -8,8 +8,10 @@ class QSocketNotifier;
 // SIGHUP, SIGINT, and the session manager's quit (Qt's quit event on the
 // application). Each runs `exitNow` from the event loop, also from inside a
 // modal window's or a mail check's loop. The signal handler only writes to a
-// pipe; a second signal that comes before the process has ended ends it at
-// once, with that signal's default action. One instance per process.
+// pipe; a second SIGTERM or SIGINT that comes before the process has ended
+// ends it at once, with that signal's default action (SIGHUP only ever starts
+// the exit: a log-out sends it together with SIGTERM). One instance per
+// process.
 class ExitRequests : public QObject {
 public:
     explicit ExitRequests(std::function<void()> exitNow, QObject* parent = nullptr);

@@ -124,6 +124,7 @@ struct Case
     const char* name;
     int signal; // 0: the session manager ends the session instead
     Situation situation;
+    bool hupAfter = false; // as a log-out through logind: SIGHUP right after
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -248,7 +249,10 @@ TEST_P(SignalExit, EndsThroughTheSavingStepsWithCodeZero)
         ASSERT_EQ(sessionManager.write("quit\n"), 5);
         ASSERT_TRUE(sessionManager.waitForBytesWritten(5000));
     } else {
-        ASSERT_EQ(::kill(pid_t(program.processId()), c.signal), 0);
+        const pid_t pid = pid_t(program.processId());
+        ASSERT_EQ(::kill(pid, c.signal), 0);
+        if (c.hupAfter)
+            ::kill(pid, SIGHUP); // the process may have ended already
     }
     // Meant to end within 2 s; only a far slower end fails here.
     ASSERT_TRUE(program.waitForFinished(10000))
@@ -286,18 +290,23 @@ INSTANTIATE_TEST_SUITE_P(Table, SignalExit,
                                            Case{"IntWithAModalWindow", SIGINT, Situation::ModalWindow},
                                            Case{"TermWithTheMessagesWindowOpen", SIGTERM,
                                                 Situation::MessagesWindow},
+                                           Case{"TermAndHupIdle", SIGTERM, Situation::Idle, true},
+                                           Case{"TermAndHupWithTheMessagesWindowOpen", SIGTERM,
+                                                Situation::MessagesWindow, true},
                                            Case{"SessionManagerIdle", 0, Situation::Idle},
                                            Case{"SessionManagerInsideACheck", 0, Situation::InsideCheck},
                                            Case{"SessionManagerWithAModalWindow", 0, Situation::ModalWindow}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// A second signal while the exit runs ends the process at once, even when
-// that exit is stuck.
+// A second SIGTERM or SIGINT while the exit runs ends the process at once,
+// even when that exit is stuck; a SIGHUP never does, and a SIGTERM with a
+// SIGHUP (what a log-out through logind sends, in either order) is one.
 struct Second
 {
     const char* name;
     int first;
     int second;
+    int ignored = 0; // sent between the two; must not end the exit
 };
 
 class SecondSignal : public ::testing::TestWithParam<Second>
@@ -329,6 +338,10 @@ TEST_P(SecondSignal, EndsAStuckExitAtOnce)
     ASSERT_EQ(::kill(pid_t(probe.processId()), s.first), 0);
     ASSERT_TRUE(saw("exiting"));
     EXPECT_FALSE(probe.waitForFinished(300)) << "the first signal only starts the exit";
+    if (s.ignored) {
+        ASSERT_EQ(::kill(pid_t(probe.processId()), s.ignored), 0);
+        EXPECT_FALSE(probe.waitForFinished(300)) << "a signal that is no second request cut the exit short";
+    }
     ASSERT_EQ(::kill(pid_t(probe.processId()), s.second), 0);
     ASSERT_TRUE(probe.waitForFinished(10000)) << "the second signal did not end it";
     EXPECT_EQ(probe.exitStatus(), QProcess::CrashExit) << "ended by the signal itself";
@@ -337,7 +350,10 @@ TEST_P(SecondSignal, EndsAStuckExitAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Table, SecondSignal,
                          ::testing::Values(Second{"TermTerm", SIGTERM, SIGTERM}, Second{"TermInt", SIGTERM, SIGINT},
-                                           Second{"HupTerm", SIGHUP, SIGTERM}),
+                                           Second{"IntInt", SIGINT, SIGINT},
+                                           Second{"TermHupThenInt", SIGTERM, SIGINT, SIGHUP},
+                                           Second{"HupTermThenTerm", SIGHUP, SIGTERM, SIGTERM},
+                                           Second{"IntHupThenTerm", SIGINT, SIGTERM, SIGHUP}),
                          [](const ::testing::TestParamInfo<Second>& info) { return std::string(info.param.name); });
 
 } // namespace

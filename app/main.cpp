@@ -1,4 +1,6 @@
+#include "app/program/ExitRequests.h"
 #include "app/program/Program.h"
+#include "app/program/ProgramExit.h"
 
 #include <QApplication>
 
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
     // new-messages window must never end it; only the exit does.
     QApplication::setQuitOnLastWindowClosed(false);
     Program program;
+    // A log-out or a signal during start-up is taken too.
+    ExitRequests exitRequests([&program] { program.Exit().ExitAtOnce(); });
     if (!program.Main())
         return 0;
     return app.exec();

@@ -149,13 +149,16 @@ void ProgramCharacter::MoveCharacterToSavedPosition()
     if (!m_state.CharacterLoaded || !m_state.Character)
         return;
     nb::AgentCharacter* c = m_state.Character;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect s = screen->geometry();
     const int x = m_state.CharacterX;
     const int y = m_state.CharacterY;
-    if (x > 0 && x <= s.width() && y > 0 && y <= s.height()) {
+    // On any screen of the desktop (a character left on a second monitor
+    // goes back there), by the same bounds as on the first one.
+    bool onAScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect s = screen->geometry();
+        onAScreen = onAScreen || (x > s.left() && x <= s.left() + s.width() && y > s.top() && y <= s.top() + s.height());
+    }
+    if (onAScreen) {
         attempt([&] { c->Stop(); });
         attempt([&] { c->MoveTo(m_state.CharacterX, m_state.CharacterY); });
     }

@@ -39,7 +39,7 @@ public:
     // Any failure shows "It seems MS-Agent is not installed on this system!",
     // the help window and "The program will now exit!", then exits.
     void LoadAgentCharacter();
-    // To CharacterX, CharacterY when both lie on the screen.
+    // To CharacterX, CharacterY when both lie on a screen of the desktop.
     void MoveCharacterToSavedPosition();
     // CharacterAnimations afresh from the character's animation names.
     void RebuildCharAnimations();

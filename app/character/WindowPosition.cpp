@@ -1,6 +1,7 @@
 #include "app/character/WindowPosition.h"
 
 #include "app/settings/ProgramSettings.h"
+#include "app/windows/WindowPlacement.h"
 #include "runtime/values/NumberText.h"
 #include "runtime/values/Twips.h"
 
@@ -36,8 +37,10 @@ void WindowPosition::apply(QWidget* window, const QString& leftKey, const QStrin
 {
     QPoint p(nb::Twips::toPixelsX(readTwips(leftKey, defaultLeft)),
              nb::Twips::toPixelsY(readTwips(topKey, defaultTop)));
+    // A corner on no screen (a screen since removed): the window comes back
+    // whole onto the nearest one.
     if (!onSomeScreen(p))
-        p = QPoint(nb::Twips::toPixelsX(defaultLeft), nb::Twips::toPixelsY(defaultTop));
+        p = WindowPlacement::intoNearestScreen(QRect(p, window->frameGeometry().size())).topLeft();
     window->move(p);
 }
 

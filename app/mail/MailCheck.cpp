@@ -10,6 +10,7 @@
 #include "app/program/ProgramWindows.h"
 #include "app/program/ProgramState.h"
 #include "app/tray/TrayWindow.h"
+#include "app/windows/NewMessagesWindow.h"
 #include "app/windows/SettingsWindow.h"
 #include "app/settings/ProgramSettings.h"
 #include "platform/agent/AgentCharacter.h"
@@ -170,6 +171,7 @@ void MailCheck::CheckMail()
         attempt(CheckMAPI);
     if (extra && main->mailClientOption->isChecked() && CheckOutlook)
         attempt(CheckOutlook);
+    showAddedMessages();
 
     const bool online = OnlineCheck::IsOnline(m_connection);
     if (m_state.SmartCheck && !online) {
@@ -291,6 +293,8 @@ void MailCheck::pollAccount(nb::Pop3Control& pop3, const Account& account)
         m_state.NewMessages.Add(mail);
         m_state.NewMailFound = true;
         m_state.NewMailPending = true;
+        // At once: the window may be closed in the next network wait.
+        showAddedMessages();
     }
     pop3.quit();
 }
@@ -312,6 +316,14 @@ void MailCheck::rememberLogIn(const Account& account, bool secured)
     // Not saved, the pin still holds for this run; the next save keeps it.
     if (pinned)
         ProgramSettings::SaveAccounts(m_state);
+}
+
+void MailCheck::showAddedMessages()
+{
+    TrayWindow* tray = m_forms.trayIfLoaded();
+    NewMessagesWindow* window = tray ? tray->messagesIfLoaded() : nullptr;
+    if (window && window->isVisible())
+        attempt([&] { window->ShowAddedMessages(); });
 }
 
 bool MailCheck::characterUsable() const

@@ -53,6 +53,8 @@ private:
     // (and is saved), in clear text is shown.
     void rememberLogIn(const Account& account, bool secured);
     void announce();
+    // An open new-messages window shows what the check has added so far.
+    void showAddedMessages();
     bool characterUsable() const;
 
     ProgramState& m_state;

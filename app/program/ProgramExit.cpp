@@ -74,6 +74,15 @@ void ProgramExit::FinishExit()
     finishFromSave();
 }
 
+void ProgramExit::ExitAtOnce()
+{
+    if (m_finished)
+        return;
+    m_state.Exiting = true;
+    unloadCharacter();
+    finishFromSave();
+}
+
 void ProgramExit::unloadCharacter()
 {
     if (!m_state.CharacterLoaded)

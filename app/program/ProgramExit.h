@@ -19,6 +19,10 @@ public:
     // The finishing steps from the unload of the character on. Only the first
     // call acts.
     void FinishExit();
+    // The exit for a log-out or a signal: the same saving and finishing steps
+    // at once, with no farewell and no wait for the character, also while an
+    // exit waits for the farewell to end.
+    void ExitAtOnce();
     bool finished() const { return m_finished; }
 
     // No crash report or core dump while the process ends.

@@ -3,6 +3,7 @@
 #include "app/program/ProgramIcons.h"
 #include "app/program/ProgramState.h"
 #include "app/windows/StoredControl.h"
+#include "app/windows/WindowPlacement.h"
 #include "app/settings/ProgramSettings.h"
 #include "runtime/forms/Accessibility.h"
 #include "runtime/values/NumberText.h"
@@ -25,6 +26,9 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <optional>
+
 namespace {
 const QString Setup = QStringLiteral("Setup");
 // The container control of the Zephcase library.
@@ -36,12 +40,26 @@ constexpr int Columns = 5;
 constexpr double FrameWidthTwips = 90;
 constexpr double FrameHeightTwips = 465;
 
-// A stored length: a 16-bit whole number, or the default when the stored text
-// is none (not a number, a fraction beyond 16 bits, ...).
-int16_t storedInt16(const QString& key, int16_t def)
+// Beyond this many twips (some 600,000 pixels) a stored length is no place
+// on any desktop, but a damaged value.
+constexpr double LengthBoundTwips = 1.0e7;
+// The smallest outer size a stored one is taken at; below it the window is
+// too small to use and opens at its default size.
+constexpr int MinimumOuterWidthTwips = 1500;
+constexpr int MinimumOuterHeightTwips = 1200;
+constexpr int DefaultWidthTwips = 7000;
+constexpr int DefaultHeightTwips = 4000;
+
+// A stored length in twips, whole values as written (also beyond 16 bits, a
+// window on a wide desktop), a fraction rounded; the default when the stored
+// text is no number or an absurd one.
+int storedTwips(const QString& key, int def)
 {
     const QString text = ProgramSettings::ReadSetting(Setup, key, QString::number(def));
-    return nb::NumberText::readInt16(text).value_or(def);
+    const std::optional<double> v = nb::NumberText::parse(text);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > LengthBoundTwips)
+        return def;
+    return int(nb::Rounding::roundHalfEven(*v));
 }
 
 QString lengthText(double twips)
@@ -182,7 +200,7 @@ void NewMessagesWindow::onLoad()
             messageList->setColumnWidth(c, readableColumnWidth(c));
             continue;
         }
-        const int16_t w = storedInt16(key, 500);
+        const int w = storedTwips(key, 500);
         messageList->setColumnWidth(c, std::max(0, nb::Twips::toPixelsX(w)));
     }
     readGeometry();
@@ -214,13 +232,17 @@ bool NewMessagesWindow::isStored(const QString& key)
 
 void NewMessagesWindow::readGeometry()
 {
-    const int16_t w = storedInt16(QStringLiteral("MesWidth"), 7000);
-    const int16_t h = storedInt16(QStringLiteral("MesHeight"), 4000);
-    const int16_t top = storedInt16(QStringLiteral("MesTop"), 0);
-    const int16_t left = storedInt16(QStringLiteral("MesLeft"), 0);
+    int w = storedTwips(QStringLiteral("MesWidth"), DefaultWidthTwips);
+    int h = storedTwips(QStringLiteral("MesHeight"), DefaultHeightTwips);
+    if (w < MinimumOuterWidthTwips)
+        w = DefaultWidthTwips;
+    if (h < MinimumOuterHeightTwips)
+        h = DefaultHeightTwips;
+    const int top = storedTwips(QStringLiteral("MesTop"), 0);
+    const int left = storedTwips(QStringLiteral("MesLeft"), 0);
     // The stored lengths are those of the outer window, frame included.
-    m_outer = QRect(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), std::max(1, nb::Twips::toPixelsX(w)),
-                    std::max(1, nb::Twips::toPixelsY(h)));
+    m_outer = QRect(nb::Twips::toPixelsX(left), nb::Twips::toPixelsY(top), nb::Twips::toPixelsX(w),
+                    nb::Twips::toPixelsY(h));
     // Never placed by the user: the first opening is in the middle of the screen.
     if (!isStored(QStringLiteral("MesTop")) && !isStored(QStringLiteral("MesLeft")))
         if (QScreen* primary = QGuiApplication::primaryScreen())
@@ -259,16 +281,12 @@ void NewMessagesWindow::fitToFrame()
 
 void NewMessagesWindow::keepOnScreen()
 {
-    for (QScreen* s : QGuiApplication::screens())
-        if (s->availableGeometry().intersects(m_outer))
-            return;
+    // Larger than the whole desktop: no use beyond it.
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        m_outer.setSize(m_outer.size().boundedTo(primary->availableVirtualGeometry().size()));
     // Stored off every screen (a screen since removed, a far-off value): open
-    // on the primary screen rather than where nobody can reach it.
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        const QRect avail = primary->availableGeometry();
-        m_outer.setSize(m_outer.size().boundedTo(avail.size()));
-        m_outer.moveTopLeft(avail.topLeft());
-    }
+    // on the nearest screen rather than where nobody can reach it.
+    m_outer = WindowPlacement::ontoNearestScreen(m_outer);
 }
 
 QSize NewMessagesWindow::frameExtra() const
@@ -326,30 +344,54 @@ QString NewMessagesWindow::rowKey(int row) const
     return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
+void NewMessagesWindow::setCountCaption(int n)
+{
+    setTopCaption(n == 1 ? QStringLiteral("There is %1 unread message").arg(n)
+                         : QStringLiteral("There are %1 unread messages").arg(n));
+}
+
+void NewMessagesWindow::fillRow(int i)
+{
+    const NewMessage& m = m_state.NewMessages.Item(i);
+    const int row = i - 1;
+    auto* first = new QTableWidgetItem(m.From);
+    first->setData(Qt::UserRole, QStringLiteral("K%1").arg(i));
+    messageList->setItem(row, 0, first);
+    messageList->setItem(row, 1, new QTableWidgetItem(m.Subject));
+    messageList->setItem(row, 2, new QTableWidgetItem(m.Date));
+    messageList->setItem(row, 3, new QTableWidgetItem(m.Size));
+    messageList->setItem(row, 4, new QTableWidgetItem(m.AttachmentCount));
+}
+
 void NewMessagesWindow::SetupForm()
 {
     const int n = m_state.NewMessages.Count();
-    setTopCaption(n == 1 ? QStringLiteral("There is %1 unread message").arg(n)
-                         : QStringLiteral("There are %1 unread messages").arg(n));
+    setCountCaption(n);
     messageList->clearContents();
     messageList->setRowCount(0);
     bodyView->clear();
     messageList->setRowCount(n);
-    for (int i = 1; i <= n; ++i) {
-        const NewMessage& m = m_state.NewMessages.Item(i);
-        const int row = i - 1;
-        auto* first = new QTableWidgetItem(m.From);
-        first->setData(Qt::UserRole, QStringLiteral("K%1").arg(i));
-        messageList->setItem(row, 0, first);
-        messageList->setItem(row, 1, new QTableWidgetItem(m.Subject));
-        messageList->setItem(row, 2, new QTableWidgetItem(m.Date));
-        messageList->setItem(row, 3, new QTableWidgetItem(m.Size));
-        messageList->setItem(row, 4, new QTableWidgetItem(m.AttachmentCount));
-    }
+    for (int i = 1; i <= n; ++i)
+        fillRow(i);
     // The fill itself must not count as a click.
     const QSignalBlocker block(messageList);
     messageList->setCurrentCell(-1, -1);
     bodyView->clear();
+}
+
+void NewMessagesWindow::ShowAddedMessages()
+{
+    // While mail is pending the list only grows, so the rows shown keep
+    // their positions; a shorter list is left to the next filling.
+    const int n = m_state.NewMessages.Count();
+    const int shown = messageList->rowCount();
+    if (n <= shown)
+        return;
+    const QSignalBlocker block(messageList);
+    messageList->setRowCount(n);
+    for (int i = shown + 1; i <= n; ++i)
+        fillRow(i);
+    setCountCaption(n);
 }
 
 void NewMessagesWindow::onMessageListItemClicked(int row)

@@ -25,6 +25,11 @@ public:
 
     // Fills the window from the new-mail list; the body box starts empty.
     void SetupForm();
+    // Rows for the records a check has added since the window was filled,
+    // with the caption's count: an open window must not be closed (and the
+    // mail taken as seen) on fewer messages than are pending. The rows shown,
+    // the selected one and its text stay as they are.
+    void ShowAddedMessages();
     // Shows the window and returns when it is hidden again; while it is open
     // the rest of the program's windows take no input. An already open window
     // is only brought to the front.
@@ -72,6 +77,8 @@ private:
     void onLoad();
     void onResize();
     void setTopCaption(const QString& caption);
+    void setCountCaption(int count);
+    void fillRow(int position);
     void readGeometry();
     void keepOnScreen();
     void applyOuterGeometry();

@@ -942,4 +942,8 @@ void SettingsWindow::onRemoveButtonClicked()
         changeButton->setEnabled(false);
         removeButton->setEnabled(false);
     }
+    // Saved at once, like an added or changed account: a removal kept only
+    // in memory comes back after a log-out or a signal.
+    if (!ProgramSettings::SaveAccounts(State))
+        nb::MsgBox::show(ProgramSettings::NotSavedMessage, nb::MsgBox::Exclamation, QStringLiteral("ERROR"), this);
 }

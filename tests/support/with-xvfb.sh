@@ -2,9 +2,10 @@
 # with-xvfb.sh PROGRAM [ARGS...]: runs PROGRAM on a private Xvfb display
 # (xcb platform) and stops the display afterwards. Tests that need a tray
 # host start it themselves, after the program, as on a slow desktop.
+# NB_XVFB_SCREEN gives another screen (WIDTHxHEIGHTxDEPTH).
 set -u
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${NB_XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
 xvfb=$!
 cleanup() {
     kill "$xvfb" 2>/dev/null

@@ -8,6 +8,8 @@
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -68,7 +70,7 @@ TEST_F(QuoteWindowsTest, DoubleClickUnloadsAndStoresThePosition)
 TEST_F(QuoteWindowsTest, StoredPositionThatCannotBeUsedGivesTheDefault)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"abc", "100"}, {"", "100"}, {"100", "99999999999"}, {"-90000", "100"}, {"1e400", "100"}};
+        {"abc", "100"}, {"", "100"}, {"100", "99999999999"}, {"1e400", "100"}};
     for (const auto& [left, top] : cases) {
         store(QStringLiteral("LastQuoteLeft"), QString::fromLatin1(left));
         store(QStringLiteral("LastQuoteTop"), QString::fromLatin1(top));
@@ -76,6 +78,51 @@ TEST_F(QuoteWindowsTest, StoredPositionThatCannotBeUsedGivesTheDefault)
         ASSERT_NE(windows.lastQuoteIfLoaded(), nullptr);
         EXPECT_EQ(windows.lastQuoteIfLoaded()->pos(), QPoint(nb::Twips::toPixelsX(100), nb::Twips::toPixelsY(100)))
             << left << " " << top;
+        windows.UnloadLastQuote();
+        settle();
+    }
+}
+
+// A place on no screen (a screen since removed): the window comes back whole
+// onto the nearest screen, at the edge it was beyond.
+TEST_F(QuoteWindowsTest, StoredPositionOffEveryScreenComesBackOntoTheNearest)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* left;
+        const char* top;
+        bool atLeft, atTop, atRight, atBottom;
+    };
+    const Case cases[] = {{"-90000", "100", true, false, false, false},
+                          {"900000", "100", false, false, true, false},
+                          {"100", "-90000", false, true, false, false},
+                          {"900000", "900000", false, false, true, true}};
+    for (const Case& c : cases) {
+        store(QStringLiteral("LastQuoteLeft"), QString::fromLatin1(c.left));
+        store(QStringLiteral("LastQuoteTop"), QString::fromLatin1(c.top));
+        windows.ShowLastQuote();
+        LastQuoteWindow* w = windows.lastQuoteIfLoaded();
+        ASSERT_NE(w, nullptr);
+        const QRect outer = w->frameGeometry();
+        // Placed before it is shown, the window is moved in without its frame,
+        // which may then stick out by its own width.
+        const int frame = 8;
+        EXPECT_TRUE(avail.adjusted(-frame, -frame, frame, frame).contains(outer)) << c.left << " " << c.top;
+        if (c.atLeft) {
+            EXPECT_EQ(outer.left(), avail.left()) << c.left;
+        }
+        if (c.atTop) {
+            EXPECT_EQ(outer.top(), avail.top()) << c.top;
+        }
+        if (c.atRight) {
+            EXPECT_NEAR(outer.right(), avail.right(), frame) << c.left;
+        }
+        if (c.atBottom) {
+            EXPECT_NEAR(outer.bottom(), avail.bottom(), frame) << c.top;
+        }
+        if (!c.atTop && !c.atBottom) {
+            EXPECT_EQ(outer.top(), nb::Twips::toPixelsY(100)) << "the edge on a screen stays";
+        }
         windows.UnloadLastQuote();
         settle();
     }

@@ -7,6 +7,7 @@
 #include "app/mail/KnownMessageIds.h"
 #include "app/tray/TrayWindow.h"
 #include "app/windows/AccountDialog.h"
+#include "app/windows/NewMessagesWindow.h"
 #include "app/windows/SettingsWindow.h"
 #include "platform/pop3/Pop3Client.h"
 #include "app/settings/ProgramSettings.h"
@@ -21,6 +22,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -84,6 +88,50 @@ protected:
     ScopedEnv trust;
     nbtest::DovecotServer::SessionTotals before;
 };
+
+// Closing the window acknowledges the mail, so an open window shows what a
+// later check adds: the user is never taken to have seen mail never shown.
+TEST_F(CheckMailDovecot, AnOpenWindowShowsWhatALaterCheckAdds)
+{
+    pop.addMessage("alice", message("ann@example.org", "Lunch", "First body."));
+    account("alice");
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), 1);
+    NewMessagesWindow& w = tray().Messages();
+    w.SetupForm();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.topCaption(), "There is 1 unread message");
+    w.messageList->setCurrentCell(0, 1);
+    ASSERT_TRUE(w.bodyView->toPlainText().contains("First body."));
+
+    pop.addMessage("alice", message("bob@example.org", "Report", "Second body."));
+    check();
+    ASSERT_EQ(state().NewMessages.Count(), 2);
+    ASSERT_EQ(w.messageList->rowCount(), 2);
+    EXPECT_EQ(w.topCaption(), "There are 2 unread messages");
+    EXPECT_EQ(w.messageList->item(0, 1)->text(), "Lunch");
+    EXPECT_EQ(w.messageList->item(1, 0)->text(), "bob@example.org");
+    EXPECT_EQ(w.messageList->item(1, 1)->text(), "Report");
+    EXPECT_EQ(w.rowKey(1), "K2");
+    EXPECT_EQ(w.messageList->currentRow(), 0) << "the selection stays";
+    EXPECT_TRUE(w.bodyView->toPlainText().contains("First body.")) << "and so does its text";
+    w.messageList->setCurrentCell(1, 1);
+    EXPECT_TRUE(w.bodyView->toPlainText().contains("Second body."));
+
+    // A check with nothing new leaves the window as it is.
+    check();
+    EXPECT_EQ(w.messageList->rowCount(), 2);
+    EXPECT_EQ(w.messageList->currentRow(), 1);
+
+    // Closing acknowledges both; neither is listed again.
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(state().NewMailPending);
+    check();
+    EXPECT_EQ(state().NewMessages.Count(), 0);
+    EXPECT_FALSE(state().NewMailPending);
+}
 
 TEST_F(CheckMailDovecot, ListsEachMessageOnceARunAndAnnouncesTheCount)
 {

@@ -1,6 +1,7 @@
 #include "tests/app/character/ProgramFixture.h"
 
 #include "app/character/ProgramCharacter.h"
+#include "app/program/ExitRequests.h"
 #include "app/program/ProgramExit.h"
 #include "app/tray/TrayWindow.h"
 #include "app/windows/SettingsWindow.h"
@@ -10,6 +11,8 @@
 #include "tests/support/NotARegularFile.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 namespace {
@@ -219,6 +222,47 @@ TEST_F(Exit, TimersStopWithTheSettingsWindow)
     exit().ExitProgram();
     EXPECT_FALSE(main->checkTimer->isActive());
     EXPECT_FALSE(main->quoteTimer->isActive());
+}
+
+// A log-out or a signal: the saving steps at once, no farewell, also when
+// the farewell of an exit from the menu is still playing.
+TEST_F(Exit, AtOnceSavesWithoutTheFarewell)
+{
+    showCharacter();
+    exit().ExitAtOnce();
+    EXPECT_EQ(agentLog, QStringList{"Unload Genie"});
+    EXPECT_TRUE(state().Exiting);
+    expectFinished();
+}
+
+TEST_F(Exit, AtOnceDuringTheFarewellEndsWithoutWaitingForTheHide)
+{
+    agent()->autoDrain = false;
+    showCharacter();
+    exit().ExitProgram();
+    EXPECT_EQ(ended, 0);
+    exit().ExitAtOnce();
+    expectFinished();
+    agent()->drainNow();
+    emit agent()->Hide("Genie", nb::AgentControl::ProgramHid);
+    EXPECT_EQ(ended, 1);
+}
+
+// The session manager's quit reaches the program as Qt's quit event; the
+// windows refuse to close, so only the exit can end the program then.
+TEST_F(Exit, TheSessionManagersQuitRunsTheExitAtOnce)
+{
+    showCharacter();
+    NewMessagesWindow& w = program().Forms.Tray()->Messages();
+    w.SetupForm();
+    w.show();
+    settle();
+    ExitRequests requests([this] { exit().ExitAtOnce(); });
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_FALSE(agentLog.contains("Play Wave"));
+    expectFinished();
+    EXPECT_NE(stored("MesLeft"), "<absent>");
 }
 
 } // namespace

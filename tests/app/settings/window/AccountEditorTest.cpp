@@ -190,8 +190,9 @@ TEST_F(AccountEditorTest, ChangeKeepsTheDescriptionAndSavesTheWholeList)
     add(QStringLiteral("B"), QStringLiteral("b.test"), QStringLiteral("ub"), QStringLiteral("pb"));
     add(QStringLiteral("C"), QStringLiteral("c.test"), QStringLiteral("uc"), QStringLiteral("pc"));
     form->accountBox->setCurrentIndex(0);
-    QTest::mouseClick(form->removeButton, Qt::LeftButton); // not saved yet
-    EXPECT_EQ(record(3)[0], "C");
+    QTest::mouseClick(form->removeButton, Qt::LeftButton); // saved at once
+    EXPECT_EQ(record(1)[0], "B");
+    EXPECT_EQ(stored("Server3", "ServerList"), "");
     form->accountBox->setCurrentIndex(1);
     withDialog(&SettingsWindow::changeButton, [&](AccountDialog& d) {
         EXPECT_FALSE(d.descriptionEdit->isEnabled());
@@ -246,7 +247,11 @@ TEST_F(AccountEditorTest, RemovingShiftsTheRestAndTheLastEmptiesTheLabels)
     EXPECT_EQ(state->Accounts(2).Description, "C");
     EXPECT_EQ(form->accountBox->currentIndex(), 0);
     EXPECT_EQ(form->serverField->text(), "a.test");
-    EXPECT_EQ(record(2)[0], "B"); // the store follows at the next save
+    // Saved at once: a restart (a log-out, a signal) must not bring it back.
+    EXPECT_EQ(record(1)[0], "A");
+    EXPECT_EQ(record(2)[0], "C");
+    EXPECT_EQ(record(3), QStringList({""}));
+    EXPECT_EQ(boxes.count(), 0);
 
     QTest::mouseClick(form->removeButton, Qt::LeftButton);
     QTest::mouseClick(form->removeButton, Qt::LeftButton);
@@ -257,6 +262,8 @@ TEST_F(AccountEditorTest, RemovingShiftsTheRestAndTheLastEmptiesTheLabels)
     EXPECT_FALSE(form->changeButton->isEnabled());
     EXPECT_FALSE(form->removeButton->isEnabled());
     EXPECT_TRUE(form->addButton->isEnabled());
+    ProgramState restarted;
+    EXPECT_EQ(ProgramSettings::LoadAccounts(restarted).Descriptions, QStringList());
 }
 
 // A save that does not reach the disk (here a full one) is not silent: the
@@ -290,9 +297,18 @@ TEST_F(AccountEditorTest, SaveOnAFullDiskTellsTheUserAndKeepsTheStoredList)
     });
     EXPECT_EQ(boxes.count(), 2) << "a change is a save too";
 
+    form->accountBox->setCurrentIndex(1);
+    QTest::mouseClick(form->removeButton, Qt::LeftButton);
+    ASSERT_EQ(boxes.count(), 3) << "a removal is a save too";
+    EXPECT_EQ(boxes.last().prompt, "The settings could not be saved!");
+    EXPECT_EQ(state->Accounts.Count(), 1);
+    form->accountBox->setCurrentIndex(0);
+    add(QStringLiteral("Work"), QStringLiteral("pop.work.test"), QStringLiteral("bob"), QStringLiteral("pw2"));
+    EXPECT_EQ(boxes.count(), 4);
+
     disk.free();
     add(QStringLiteral("Club"), QStringLiteral("pop.club.test"), QStringLiteral("cy"), QStringLiteral("pw3"));
-    EXPECT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.count(), 4);
     ProgramState restarted;
     EXPECT_EQ(ProgramSettings::LoadAccounts(restarted).Descriptions, QStringList({"Home", "Work", "Club"}));
     EXPECT_EQ(restarted.Accounts(1).Server, "pop2.home.test");

@@ -314,17 +314,20 @@ TEST_F(AccountLoadTest, PlainPasswordIsReadAndTheNextSaveProtectsIt)
 
 TEST_F(AccountLoadTest, ShrunkListKeepsOldRecordsBehindTheEndMarker)
 {
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 5; ++i)
         state->Accounts.Add(Account{QStringLiteral("A%1").arg(i), "pop", "u", "p", 1});
     ProgramSettings::SaveAccounts(*state);
-    const QString fourth = stored("Server4", "ServerList").value_or(QString());
+    const QString fifth = stored("Server5", "ServerList").value_or(QString());
+    // A list that shrank before: its old fifth record lies behind the marker.
+    store("Server5", "", "ServerList");
+    store("Server6", fifth, "ServerList");
     fullLoad();
     ASSERT_EQ(form->accountBox->count(), 4);
+    // Each removal is saved at once.
     form->onRemoveButtonClicked();
     form->onRemoveButtonClicked();
-    ProgramSettings::SaveAccounts(*state);
     EXPECT_EQ(stored("Server3", "ServerList"), "");
-    EXPECT_EQ(stored("Server4", "ServerList"), fourth);
+    EXPECT_EQ(stored("Server6", "ServerList"), fifth);
     ProgramState again;
     EXPECT_EQ(ProgramSettings::LoadAccounts(again).Descriptions, (QStringList{"A3", "A4"}));
 }

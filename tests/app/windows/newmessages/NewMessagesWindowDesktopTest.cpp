@@ -109,4 +109,74 @@ TEST_F(FrmMessagesDesktop, AStoredGeometryIsTheFramedWindowsPlace)
     EXPECT_EQ(openAndClose(), outer);
 }
 
+// Where the user left the window on a wide desktop, also beyond 32767
+// twips (some 2,184 pixels): place and size come back after a restart.
+struct WidePlace {
+    const char* name;
+    QRect outer; // pixels, frame included
+};
+
+class FrmMessagesWide : public FrmMessagesDesktop, public ::testing::WithParamInterface<WidePlace> {};
+
+TEST_P(FrmMessagesWide, APlaceAndSizeOnAWideScreenSurviveARestart)
+{
+    const QRect want = GetParam().outer;
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    if (!avail.contains(want))
+        GTEST_SKIP() << "needs a screen of 3840 x 1200 (NB_XVFB_SCREEN)";
+    {
+        // The user moves and sizes the window, then closes it.
+        NewMessagesWindow w(state, [] {});
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // Framed, and fitted to its default outer size.
+        const QSize defaults(nb::Twips::toPixelsX(7000), nb::Twips::toPixelsY(4000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return w.frameGeometry().size() != w.size() && w.frameGeometry().size() == defaults; }, 5000));
+        const QSize frame = w.frameGeometry().size() - w.size();
+        w.resize(want.size() - frame);
+        w.move(want.topLeft());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.frameGeometry() == want; }, 5000))
+            << "the window manager did not take it: " << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
+            << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        w.close();
+    }
+    EXPECT_EQ(setting("MesLeft").toDouble(), nb::Twips::fromPixelsX(want.x()));
+    EXPECT_EQ(setting("MesWidth").toDouble(), nb::Twips::fromPixelsX(want.width()));
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(openAndClose(), want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrmMessagesWide,
+                         ::testing::Values(WidePlace{"FarRight", QRect(3000, 200, 600, 400)},
+                                           WidePlace{"Wide", QRect(100, 100, 2500, 800)},
+                                           WidePlace{"WideAndRight", QRect(1200, 300, 2600, 850)}),
+                         [](const ::testing::TestParamInfo<WidePlace>& info) { return std::string(info.param.name); });
+
+// A place on no screen (stored on a screen since removed, or far off): the
+// window opens whole on the nearest screen, at the edge it was beyond.
+TEST_F(FrmMessagesDesktop, APlaceOffEveryScreenOpensOnTheNearest)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = 600, h = 400;
+    ProgramSettings::WriteSetting("Setup", "MesWidth", QString::number(nb::Twips::fromPixelsX(w)));
+    ProgramSettings::WriteSetting("Setup", "MesHeight", QString::number(nb::Twips::fromPixelsY(h)));
+    ProgramSettings::WriteSetting("Setup", "MesLeft", QString::number(nb::Twips::fromPixelsX(avail.right() + 2000)));
+    ProgramSettings::WriteSetting("Setup", "MesTop", QString::number(nb::Twips::fromPixelsY(avail.top() + 150)));
+    const QRect right = openAndClose();
+    EXPECT_TRUE(avail.contains(right)) << right.x() << "," << right.y();
+    EXPECT_EQ(right.right(), avail.right());
+    EXPECT_EQ(right.top(), avail.top() + 150) << "the edge on a screen is kept";
+    EXPECT_EQ(right.size(), QSize(w, h));
+
+    ProgramSettings::WriteSetting("Setup", "MesLeft", QString::number(nb::Twips::fromPixelsX(avail.left() + 300)));
+    ProgramSettings::WriteSetting("Setup", "MesTop", QString::number(nb::Twips::fromPixelsY(avail.bottom() + 5000)));
+    const QRect below = openAndClose();
+    EXPECT_TRUE(avail.contains(below)) << below.x() << "," << below.y();
+    EXPECT_EQ(below.bottom(), avail.bottom());
+    EXPECT_EQ(below.left(), avail.left() + 300);
+}
+
 } // namespace

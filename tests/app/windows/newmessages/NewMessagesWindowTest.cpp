@@ -259,16 +259,23 @@ struct StoredCase {
     const char* width;
     const char* left;
     const char* top;
+    const char* height = nullptr; // nullptr: not stored
+    // The outer size it must open at, in twips; 0: any.
+    int openWidth = 0;
+    int openHeight = 0;
 };
 
 class FrmMessagesStored : public FrmMessagesTest, public ::testing::WithParamInterface<StoredCase> {};
 
 TEST_P(FrmMessagesStored, OddStoredGeometryStillOpensOnAScreen)
 {
-    ProgramSettings::WriteSetting("Setup", "MesWidth", QString::fromLatin1(GetParam().width));
-    ProgramSettings::WriteSetting("Setup", "MesLeft", QString::fromLatin1(GetParam().left));
-    ProgramSettings::WriteSetting("Setup", "MesTop", QString::fromLatin1(GetParam().top));
-    ProgramSettings::WriteSetting("Setup", "MesCol3W", QString::fromLatin1(GetParam().width));
+    const StoredCase& c = GetParam();
+    ProgramSettings::WriteSetting("Setup", "MesWidth", QString::fromLatin1(c.width));
+    ProgramSettings::WriteSetting("Setup", "MesLeft", QString::fromLatin1(c.left));
+    ProgramSettings::WriteSetting("Setup", "MesTop", QString::fromLatin1(c.top));
+    if (c.height)
+        ProgramSettings::WriteSetting("Setup", "MesHeight", QString::fromLatin1(c.height));
+    ProgramSettings::WriteSetting("Setup", "MesCol3W", QString::fromLatin1(c.width));
     NewMessagesWindow& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -278,13 +285,33 @@ TEST_P(FrmMessagesStored, OddStoredGeometryStillOpensOnAScreen)
     EXPECT_TRUE(onAScreen) << w.frameGeometry().x() << "," << w.frameGeometry().y();
     EXPECT_GT(w.width(), 0);
     EXPECT_GE(w.messageList->columnWidth(2), 0);
+    // Never a sliver: a size too small to use opens at the default one.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const int frame = 8;
+    EXPECT_GE(w.frameGeometry().width(), std::min(px(1500), avail.width()));
+    EXPECT_GE(w.frameGeometry().height(), std::min(nb::Twips::toPixelsY(1200), avail.height()));
+    if (c.openWidth) {
+        EXPECT_NEAR(w.frameGeometry().width(), std::min(px(c.openWidth), avail.width()), frame);
+    }
+    if (c.openHeight) {
+        EXPECT_NEAR(w.frameGeometry().height(), std::min(nb::Twips::toPixelsY(c.openHeight), avail.height()), frame);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FrmMessagesStored,
                          ::testing::Values(StoredCase{"abc", "70000", "-40000"},   // not numbers / beyond 16 bits
                                            StoredCase{"7000.5", "32767", "32767"}, // far right and low
                                            StoredCase{"", "-32768", "0"},          // far left
-                                           StoredCase{"-500", "1e9", "12.5.3"}));
+                                           StoredCase{"-500", "1e9", "12.5.3"},
+                                           // Negative, tiny and absurd sizes: the default size.
+                                           StoredCase{"-7000", "0", "0", "-4000", 7000, 4000},
+                                           StoredCase{"-32768", "0", "0", "1", 7000, 4000},
+                                           StoredCase{"15", "300", "300", "15", 7000, 4000},
+                                           StoredCase{"1e9", "0", "0", "-1e9", 7000, 4000},
+                                           StoredCase{"99999999999", "0", "0", "abc", 7000, 4000},
+                                           // A usable width is kept beside an unusable height.
+                                           StoredCase{"9000", "0", "0", "-1", 9000, 4000},
+                                           StoredCase{"1500", "0", "0", "1200", 1500, 1200}));
 
 TEST_F(FrmMessagesTest, OuterContainerFollowsTheWindowNeverNegative)
 {

@@ -5,6 +5,7 @@
 #include "platform/agent/DesktopCharacter.h"
 #include "platform/agent/ListeningKey.h"
 #include "platform/agent/ListeningTip.h"
+#include "platform/agent/AudioServer.h"
 #include "platform/agent/Microphone.h"
 
 #include <QRegularExpression>
@@ -34,9 +35,21 @@ ListeningController::ListeningController(AgentOptions& options, RecognitionWorke
             startListening(*c, WhileKeyHeld);
     });
     connect(m_key, &ListeningKey::released, this, [this] {
+        if (m_waitingForServer && m_waitingMode == WhileKeyHeld)
+            m_waitingForServer = nullptr;
         if (m_mode == WhileKeyHeld)
             stopListening();
     });
+    // A listen asked for while the sound server is being asked starts once
+    // it has answered (or says that there is no microphone).
+    connect(&AudioServer::instance(), &AudioServer::probed, this, [this] {
+        QPointer<DesktopCharacter> c = m_waitingForServer;
+        m_waitingForServer = nullptr;
+        if (c)
+            startListening(*c, m_waitingMode);
+    });
+    // Asked now, so that the first press of the key finds the answer there.
+    AudioServer::instance().probe();
     m_longest.setSingleShot(true);
     connect(&m_longest, &QTimer::timeout, this, &ListeningController::stopListening);
     m_prepareSoon.setSingleShot(true);
@@ -157,6 +170,20 @@ void ListeningController::startListening(DesktopCharacter& character, Mode mode)
         say(character, m_engineProblem, true, true);
         return;
     }
+    // The microphone is opened on this thread, and opening it waits for a
+    // sound server that takes the connection and never answers: the server
+    // is asked on a thread of its own first.
+    AudioServer& server = AudioServer::instance();
+    if (!server.answers()) {
+        server.probe();
+        if (server.probing()) {
+            m_waitingForServer = &character;
+            m_waitingMode = mode;
+            return;
+        }
+        say(character, QStringLiteral("No microphone was found."), true, true);
+        return;
+    }
     QString error;
     if (!m_microphone->open(&error)) {
         say(character, error, true, true);
@@ -194,6 +221,7 @@ void ListeningController::samples(const QByteArray& pcm)
 
 void ListeningController::stopListening()
 {
+    m_waitingForServer = nullptr;
     if (!isListening())
         return;
     m_longest.stop();

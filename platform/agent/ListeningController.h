@@ -108,6 +108,9 @@ private:
     QTimer m_longest;
     QTimer m_prepareSoon;
     QPointer<DesktopCharacter> m_toPrepare;
+    // A listen asked for before the sound server was known to answer.
+    QPointer<DesktopCharacter> m_waitingForServer;
+    Mode m_waitingMode = WhileKeyHeld;
 };
 
 } // namespace nb

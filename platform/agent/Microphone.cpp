@@ -1,5 +1,7 @@
 #include "platform/agent/Microphone.h"
 
+#include "platform/agent/AudioServer.h"
+
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QMediaDevices>
@@ -18,6 +20,11 @@ bool Microphone::open(QString* error)
 {
     if (m_source)
         return true;
+    // Qt would wait here for a server that never answers.
+    if (!AudioServer::instance().answers()) {
+        *error = QStringLiteral("No microphone was found.");
+        return false;
+    }
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
         *error = QStringLiteral("No microphone was found.");

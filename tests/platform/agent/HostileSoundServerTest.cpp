@@ -4,6 +4,8 @@
 #include "AgentFixture.h"
 
 #include "platform/agent/AudioServer.h"
+#include "platform/agent/ListeningController.h"
+#include "platform/agent/ListeningTip.h"
 #include "tests/support/SilentSoundServer.h"
 #include "tests/support/StallDetector.h"
 
@@ -59,6 +61,26 @@ TEST_F(HostileSoundServer, TheCharacterAppearsSpeaksAndGoesWithoutWaitingForIt)
     c.Show();
     c.Speak(QStringLiteral("Still here."));
     ASSERT_TRUE(waitFor([&] { return words.size() == 2; }, 30000));
+    agent->Characters().Unload(QStringLiteral("Genie"));
+    QTest::qWait(200);
+    stalls.check();
+}
+
+TEST_F(HostileSoundServer, ListeningNeverWaitsForItAndSaysThereIsNoMicrophone)
+{
+    ASSERT_TRUE(g_server->listening());
+    auto& c = load();
+    c.Commands().Add(QStringLiteral("CheckMail"), QStringLiteral("Check Mail"), QStringLiteral("check mail"));
+    nb::ListeningController& ears = agent->listening();
+    // The key goes down while the server may still be being asked, and again
+    // once it is known not to answer.
+    for (int press = 0; press < 2; ++press) {
+        ears.startListening(c, nb::ListeningController::UntilSilence);
+        ASSERT_TRUE(waitFor([&] { return ears.tip().text() == QStringLiteral("No microphone was found."); }, 20000))
+            << "press " << press << ": " << ears.tip().text().toStdString();
+        EXPECT_FALSE(ears.isListening());
+        ears.tip().hide();
+    }
     agent->Characters().Unload(QStringLiteral("Genie"));
     QTest::qWait(200);
     stalls.check();

@@ -125,10 +125,6 @@ bool SpeakWindow::eventFilter(QObject* watched, QEvent* event)
 
 void SpeakWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Without buttons Escape closes nothing; the close box does.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
+    // Escape closes the dialog as its close box does (QDialog rejects).
     QDialog::keyPressEvent(event);
 }

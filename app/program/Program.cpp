@@ -20,6 +20,7 @@
 #include "platform/net/SystemInternetConnection.h"
 #include "platform/pop3/Pop3Client.h"
 #include "platform/tray/NotificationArea.h"
+#include "runtime/forms/Accessibility.h"
 #include "runtime/forms/DoEvents.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/forms/SingleInstanceGuard.h"
@@ -72,6 +73,8 @@ Program::Program(Options options)
     : Forms(State, areaOf(options), agentOf(options))
     , m_options(std::move(options))
 {
+    // Before the first window: Qt keeps the interface it made first.
+    nb::installAccessibleInterfaces();
     if (!m_options.connection) {
         m_ownConnection = std::make_unique<nb::SystemInternetConnection>();
         m_options.connection = m_ownConnection.get();

@@ -53,18 +53,24 @@ TEST_F(SpeakDialogTest, EnterOnAnEmptyBoxOnlyShowsTheCharacter)
     EXPECT_TRUE(w.textEdit->text().isEmpty());
 }
 
-TEST_F(SpeakDialogTest, DummyHandsTheFocusBack)
+TEST_F(SpeakDialogTest, TabKeepsTheFocusInTheBoxWithTheTextSelected)
 {
     loadCharacter();
     genie()->visible = true;
     SpeakWindow& w = open();
     if (!w.isActiveWindow())
         GTEST_SKIP() << "no active window on this platform";
-    w.textEdit->setText(QStringLiteral("typed"));
-    w.focusTrap->setFocus();
-    settle();
-    EXPECT_EQ(QApplication::focusWidget(), w.textEdit);
-    EXPECT_EQ(w.textEdit->selectedText(), QStringLiteral("typed"));
+    // The second box that only hands the focus back is hidden: no screen
+    // reader finds it outside the dialog.
+    EXPECT_FALSE(w.focusTrap->isVisible());
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        w.textEdit->setText(QStringLiteral("typed"));
+        QTest::keyClick(w.textEdit, key);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), w.textEdit);
+        EXPECT_EQ(w.textEdit->selectedText(), QStringLiteral("typed"));
+        EXPECT_EQ(w.textEdit->text(), QStringLiteral("typed"));
+    }
 }
 
 TEST_F(SpeakDialogTest, EscapeClosesAndUnloadsLikeTheCloseBox)

@@ -9,6 +9,7 @@
 #include "runtime/values/Twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 LastQuoteWindow::LastQuoteWindow(CharacterWindowHost& host)
@@ -77,4 +78,15 @@ bool LastQuoteWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void LastQuoteWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window as its close box does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -11,6 +11,7 @@
 #include "runtime/values/Twips.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -94,4 +95,15 @@ void QuoteListWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     onResize();
+}
+
+void QuoteListWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window as its close box does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

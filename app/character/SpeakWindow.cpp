@@ -52,12 +52,13 @@ SpeakWindow::SpeakWindow(CharacterWindowHost& host)
         p.setColor(QPalette::Base, *c);
         textEdit->setPalette(p);
     }
-    // Below the visible client area: it only hands the focus back.
+    // Below the visible client area, and hidden: a screen reader must not
+    // find a second text box outside the dialog. Tab in the text box does
+    // what the focus reaching it would do (eventFilter).
     focusTrap = new QLineEdit(QStringLiteral("dummy"), this);
     focusTrap->setObjectName(QStringLiteral("focusTrap"));
-    focusTrap->setAccessibleName(QStringLiteral("Text That Character Must Speak"));
     nb::placeTwips(focusTrap, 120, 1200, 1000, 285);
-    setTabOrder(textEdit, focusTrap);
+    focusTrap->hide();
     textEdit->installEventFilter(this);
     focusTrap->installEventFilter(this);
 
@@ -100,8 +101,7 @@ void SpeakWindow::onTextEditEntered()
         if (!textEdit->text().isEmpty())
             attempt([&] { c->Speak(textEdit->text()); });
     }
-    focusTrap->setFocus();
-    // Also when the window is not active and no focus change arrives.
+    // The focus stays in the box with the text selected, as after the trap.
     textEdit->setFocus();
     textEdit->selectAll();
 }
@@ -114,10 +114,17 @@ bool SpeakWindow::eventFilter(QObject* watched, QEvent* event)
         else if (watched == focusTrap)
             onFocusTrapFocusIn();
     } else if (watched == textEdit && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             onTextEditEntered();
             return true; // consumed: nothing inserted, no beep
+        }
+        // The only other stop in the Tab order hands the focus straight back.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            onFocusTrapFocusIn();
+            onTextEditFocusIn();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -125,10 +132,6 @@ bool SpeakWindow::eventFilter(QObject* watched, QEvent* event)
 
 void SpeakWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Without buttons Escape closes nothing; the close box does.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
+    // Escape closes the dialog as its close box does (QDialog rejects).
     QDialog::keyPressEvent(event);
 }

@@ -23,6 +23,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/tray/NotificationArea.h"
 #include "runtime/component/LibraryRegistration.h"
+#include "runtime/forms/Accessibility.h"
 #include "runtime/forms/DoEvents.h"
 #include "runtime/forms/MsgBox.h"
 #include "runtime/forms/SingleInstanceGuard.h"
@@ -76,6 +77,8 @@ Program::Program(Options options)
     , m_options(std::move(options))
     , m_notSaved(std::make_unique<SettingsNotSavedNotice>())
 {
+    // Before the first window: Qt keeps the interface it made first.
+    nb::installAccessibleInterfaces();
     if (!m_options.connection) {
         m_ownConnection = std::make_unique<nb::SystemInternetConnection>();
         m_options.connection = m_ownConnection.get();

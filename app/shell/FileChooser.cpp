@@ -1,8 +1,10 @@
 #include "app/shell/FileChooser.h"
 
 #include "platform/dialogs/OpenFileDialog.h"
-#include "runtime/forms/ProgramFolder.h"
+#include "platform/dialogs/ProgramFilterProxy.h"
 #include "runtime/values/RuntimeError.h"
+
+#include <QFileInfo>
 
 
 namespace FileChooser {
@@ -106,11 +108,18 @@ QString BrowseForProgram(const QString& Title, const QString& Current, QWidget* 
     QString file;
     QString title;
     bool readOnly = false;
-    QString filter = QStringLiteral("Program files (*.exe;*.com;*.bat;*.cmd)|*.exe;*.com;*.bat;*.cmd");
+    // A Linux program is an executable file whatever its name.
+    QString filter = QStringLiteral("Programs|") + nb::dialogs::ProgramFilterProxy::ExecutablesPattern +
+                     QStringLiteral("|All files|*");
     int32_t index = 1;
     int32_t flags = 0;
+    // The folder of the program already chosen, else where programs live.
+    QString folder = QStringLiteral("/usr/bin");
+    const QFileInfo current(Current);
+    if (!Current.isEmpty() && current.isAbsolute() && QFileInfo(current.absolutePath()).isDir())
+        folder = current.absolutePath();
     try {
-        ShowOpenDialog(file, title, true, false, readOnly, true, filter, index, nb::ProgramFolder::path(), Title,
+        ShowOpenDialog(file, title, true, false, readOnly, true, filter, index, folder, Title,
                        QStringLiteral("exe;com;bat;cmd"), Owner, flags);
     } catch (const nb::RuntimeError&) {
         return Current;

@@ -87,7 +87,8 @@ AccountDialog::AccountDialog(QWidget& owner, ProgramState& state, QComboBox& acc
     cancelButton = new QPushButton(QStringLiteral("&Cancel"), fra);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     nb::placeTwips(cancelButton, 3000, 2160, 1200, 345);
-    // Neither button answers Enter.
+    // Enter is OK, or Cancel when Cancel has the focus; Escape is Cancel
+    // (keyPressEvent). No default-button frame moves between them.
     for (QPushButton* b : {okButton, cancelButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -124,9 +125,18 @@ void AccountDialog::showEvent(QShowEvent* event)
 
 void AccountDialog::keyPressEvent(QKeyEvent* event)
 {
-    // Escape and Enter press no button here.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
+        (focusWidget() == cancelButton ? cancelButton : okButton)->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        cancelButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -39,8 +39,9 @@ HelpWindow::HelpWindow(QWidget* parent)
                         nb::Twips::toPixelsY(3015));
     const int fw = frame->width();
 
-    introLabel = new QLabel(QStringLiteral("For Nimbrelle to work properly on Linux it needs speech, a notification-area "
-                                       "host, sound and a keyring."),
+    // Sound and a keyring are optional, as the README says.
+    introLabel = new QLabel(QStringLiteral("On Linux Nimbrelle needs speech and a notification-area host; sound and a "
+                                       "keyring are optional."),
                         frame);
     linksLabel = new QLabel(QStringLiteral("The links below tell you what to install and how to set it up :"), frame);
     int y = 12;

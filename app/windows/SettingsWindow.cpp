@@ -587,8 +587,10 @@ void SettingsWindow::nameControls()
     speechEdits[2]->setAccessibleName(nb::labelName(QStringLiteral("No Messages")));
     voiceBox->setAccessibleName(QStringLiteral("Voice"));
     browseButton->setAccessibleName(QStringLiteral("Browse for the e-mail program"));
-    optionsPicture->setAccessibleName(QStringLiteral("About Nimbrelle"));
-    timeSyncPicture->setAccessibleName(QStringLiteral("Nimbrelle"));
+    // The program's icon only decorates the pages (the about window is also
+    // in the tray menu, where a keyboard reaches it).
+    nb::markDecorative(optionsPicture);
+    nb::markDecorative(timeSyncPicture);
 }
 
 void SettingsWindow::showOnlyPage(int index)

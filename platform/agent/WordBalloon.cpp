@@ -14,6 +14,7 @@ constexpr int kPad = 10;
 constexpr int kTail = 14;
 constexpr int kMaxTextWidth = 260;
 constexpr int kMaxLines = 6;
+constexpr qreal kPenWidth = 1.2;
 } // namespace
 
 WordBalloon::WordBalloon(QWidget* parent)
@@ -79,6 +80,40 @@ void WordBalloon::place(const QRect& character)
     y = qBound(avail.top(), y, qMax(avail.top(), avail.bottom() - height() + 1));
     m_tailX = qBound(kPad + kTail, character.center().x() - x, width() - kPad - kTail);
     move(x, y);
+    // The window's shape is the balloon's, as the character's window is the
+    // character's: without a compositor an X server shows a translucent
+    // window's clear pixels as an opaque (black) box.
+    // (The offscreen platform has no window shapes.)
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QPainterPathStroker pen;
+        pen.setWidth(kPenWidth + 1.0); // the pen's half beyond the outline, and its antialiased rim
+        const QPainterPath path = outline();
+        const QRegion shape(pen.createStroke(path).united(path).toFillPolygon().toPolygon(), Qt::WindingFill);
+        if (shape != m_shape) {
+            m_shape = shape;
+            setMask(shape);
+        }
+    }
+}
+
+QPainterPath WordBalloon::outline() const
+{
+    const int bodyTop = m_tailDown ? 0 : kTail;
+    const QRectF body(0.5, bodyTop + 0.5, width() - 1.0, height() - kTail - 1.0);
+    QPainterPath path;
+    path.addRoundedRect(body, 10, 10);
+    QPainterPath tail;
+    if (m_tailDown) {
+        tail.moveTo(m_tailX - 8, body.bottom() - 1);
+        tail.lineTo(m_tailX, height() - 1);
+        tail.lineTo(m_tailX + 8, body.bottom() - 1);
+    } else {
+        tail.moveTo(m_tailX - 8, body.top() + 1);
+        tail.lineTo(m_tailX, 0);
+        tail.lineTo(m_tailX + 8, body.top() + 1);
+    }
+    tail.closeSubpath();
+    return path.united(tail);
 }
 
 void WordBalloon::follow(const QRect& character)
@@ -112,25 +147,13 @@ void WordBalloon::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const int bodyTop = m_tailDown ? 0 : kTail;
-    const QRectF body(0.5, bodyTop + 0.5, width() - 1.0, height() - kTail - 1.0);
-    QPainterPath path;
-    path.addRoundedRect(body, 10, 10);
-    QPainterPath tail;
-    if (m_tailDown) {
-        tail.moveTo(m_tailX - 8, body.bottom() - 1);
-        tail.lineTo(m_tailX, height() - 1);
-        tail.lineTo(m_tailX + 8, body.bottom() - 1);
-    } else {
-        tail.moveTo(m_tailX - 8, body.top() + 1);
-        tail.lineTo(m_tailX, 0);
-        tail.lineTo(m_tailX + 8, body.top() + 1);
-    }
-    tail.closeSubpath();
-    path = path.united(tail);
-    p.setPen(QPen(QColor(40, 40, 60), 1.2));
+    p.setPen(QPen(QColor(40, 40, 60), kPenWidth));
     p.setBrush(QColor(255, 255, 225));
-    p.drawPath(path);
+    p.drawPath(outline());
     p.setPen(QColor(20, 20, 30));
     const QRect box = m_textRect.translated(0, bodyTop);
     if (m_shown <= 0)

@@ -1,5 +1,7 @@
 #pragma once
 #include <QFont>
+#include <QPainterPath>
+#include <QRegion>
 #include <QString>
 #include <QTextLayout>
 #include <QTimer>
@@ -33,6 +35,8 @@ protected:
 
 private:
     void place(const QRect& character);
+    // The balloon with its tail, in the window's coordinates.
+    QPainterPath outline() const;
     // The bottom of the line holding this character position.
     int lineBottom(int position) const;
 
@@ -45,6 +49,7 @@ private:
     bool m_tailDown = true;
     int m_tailX = 0;
     QTimer m_closer;
+    QRegion m_shape;
 };
 
 } // namespace nb

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace nb::dialogs {
 
@@ -62,10 +65,19 @@ OpenFileDialog::OpenFileDialog(const OpenFileName& ofn)
         m_proxy->setPatterns({QStringLiteral("*")});
     }
     connect(this, &QFileDialog::filterSelected, this, [this](const QString& f) {
-        const int i = int(m_qtFilters.indexOf(f));
+        // The file-type box shows, and reports, the description alone.
+        int i = int(m_qtFilters.indexOf(f));
+        for (int k = 0; i < 0 && k < int(m_filters.size()); ++k)
+            if (m_filters.at(k).first == f)
+                i = k;
         if (i >= 0)
             applyFilter(i);
     });
+
+    fitColumns();
+    connect(this, &QFileDialog::directoryEntered, this, [this] { fitColumns(); });
+    if (auto* model = findChild<QFileSystemModel*>())
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this] { fitColumns(); });
 
     const QString initialDir = upToNul(ofn.lpstrInitialDir);
     if (!initialDir.isEmpty() && QFileInfo(initialDir).isDir())
@@ -80,6 +92,24 @@ void OpenFileDialog::applyFilter(int index)
     m_index = index;
     if (index >= 0 && index < int(m_filters.size()))
         m_proxy->setPatterns(m_filters.at(index).second);
+}
+
+void OpenFileDialog::fitColumns()
+{
+    // Qt sizes the detail columns for sample texts that can be narrower than
+    // their headings ("Date Modified") and their contents ("executable").
+    auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !view->header())
+        return;
+    QHeaderView* header = view->header();
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        const int contents = i == 0 ? 0 : static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i);
+        const int wanted = qMax(header->sectionSizeHint(i), contents);
+        if (header->sectionSize(i) < wanted)
+            header->resizeSection(i, wanted);
+    }
 }
 
 int OpenFileDialog::filterIndex() const

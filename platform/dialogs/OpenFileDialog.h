@@ -30,6 +30,8 @@ public:
 
 private:
     void applyFilter(int index);
+    // Widens the detail view's columns to their headings and contents.
+    void fitColumns();
 
     std::vector<std::pair<QString, QStringList>> m_filters;
     QStringList m_qtFilters;

@@ -22,19 +22,23 @@ bool ProgramFilterProxy::isProgramPatternList(const QStringList& patterns)
 void ProgramFilterProxy::setPatterns(const QStringList& patterns)
 {
     m_patterns = patterns;
-    m_executables = isProgramPatternList(patterns);
+    m_executables = isProgramPatternList(patterns) || patterns.contains(ExecutablesPattern);
     invalidateFilter();
 }
 
 bool ProgramFilterProxy::acceptsFile(const QString& path) const
 {
-    const QFileInfo info(path);
+    return acceptsFile(QFileInfo(path));
+}
+
+bool ProgramFilterProxy::acceptsFile(const QFileInfo& info) const
+{
     if (m_executables && info.isFile() && info.isExecutable())
         return true;
     const QString name = info.fileName();
     for (const QString& p : m_patterns) {
         const QString wild = p.trimmed();
-        if (wild.isEmpty())
+        if (wild.isEmpty() || wild == ExecutablesPattern)
             continue;
         // Windows matches file patterns without regard to case.
         const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(wild),
@@ -53,7 +57,9 @@ bool ProgramFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sour
     const QModelIndex idx = fs->index(sourceRow, 0, sourceParent);
     if (fs->isDir(idx))
         return true;
-    return acceptsFile(fs->filePath(idx));
+    // The model's own record of the file (its thread read it), not a new
+    // look at a folder that may not answer.
+    return acceptsFile(fs->fileInfo(idx));
 }
 
 } // namespace nb::dialogs

@@ -53,7 +53,9 @@ QString DesktopEntryLink::text() const
     }
     const QString name = m_name.isEmpty() ? QFileInfo(m_target).completeBaseName() : m_name;
 
-    QString t = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.5\n");
+    // The entry uses only keys of version 1.0, the version every validator
+    // and desktop knows (Debian 12's desktop-file-validate rejects 1.5).
+    QString t = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
     t += QStringLiteral("Name=") + escapeValue(name) + QLatin1Char('\n');
     if (!m_description.isEmpty())
         t += QStringLiteral("Comment=") + escapeValue(m_description) + QLatin1Char('\n');

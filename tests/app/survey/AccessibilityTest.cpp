@@ -99,7 +99,12 @@ TEST(Accessibility, EveryWindowIsReadableByAScreenReader)
         QJsonObject request{{"pid", qint64(QCoreApplication::applicationPid())},
                             {"title", title},
                             {"role", role},
-                            {"names", QJsonArray::fromStringList(w.names)}};
+                            {"names", QJsonArray::fromStringList(w.names)},
+                            {"decorative", QJsonArray::fromStringList(w.decorative)}};
+        QJsonObject values;
+        for (auto v = w.values.cbegin(); v != w.values.cend(); ++v)
+            values.insert(v.key(), v.value());
+        request.insert(QStringLiteral("values"), values);
         std::function<void()> moveFocus;
         if (w.key == QLatin1String("tray-menu")) {
             request = {{"pid", qint64(QCoreApplication::applicationPid())},

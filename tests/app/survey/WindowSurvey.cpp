@@ -21,7 +21,9 @@
 #include "platform/net/InternetConnection.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
@@ -106,8 +108,21 @@ bool WindowSurvey::start()
     if (!m_program->Main())
         return false;
     m_characterForms = std::make_unique<CharacterWindows>(m_program->State, m_program->Forms);
+    addAccount();
     list();
     return true;
+}
+
+void WindowSurvey::addAccount()
+{
+    // As the user adds it: the account dialog filled in and its OK pressed.
+    SettingsWindow* main = m_program->Forms.Settings();
+    AccountDialog d(*main, main->State, *main->accountBox);
+    d.descriptionEdit->setText(AccountDescription);
+    d.serverEdit->setText(AccountServer);
+    d.userNameEdit->setText(AccountUser);
+    d.passwordEdit->setText(QStringLiteral("alicepw"));
+    d.onOkButtonClicked();
 }
 
 void WindowSurvey::list()
@@ -132,6 +147,11 @@ void WindowSurvey::list()
                              },
                              [main] { main->hide(); }});
     }
+    // Read-only fields and drop-down lists give what they show.
+    m_windows[0].values = {{"POP3-Server", AccountServer}, {"Username", AccountUser}, {"Server List", AccountDescription}};
+    m_windows[1].decorative = {"About Nimbrelle", "Nimbrelle"};
+    m_windows[2].values = {{"Currently Selected Character", main->characterNameLabel->text()}};
+    m_windows[4].decorative = {"Nimbrelle", "About Nimbrelle"};
     m_windows.push_back({QStringLiteral("account"), QStringLiteral("Setup POP3-Server"), true,
                          {"Description", "POP3-Server", "Username", "Password", "Include in CheckMail"},
                          [this, main] {
@@ -196,7 +216,8 @@ void WindowSurvey::list()
                              return raised(&w);
                          },
                          [this] { m_characterForms->UnloadAnimationSetup(); }});
-    m_windows.push_back({QStringLiteral("character-options"), QStringLiteral("Character Options"), true, {},
+    m_windows.push_back({QStringLiteral("character-options"), QStringLiteral("Character Options"), true,
+                         {"Listening key (hold while speaking)"},
                          [this] {
                              auto* options = new nb::AgentOptions(m_home.path() + QStringLiteral("/agent.conf"));
                              auto* w = new nb::PropertySheetWindow(*options);

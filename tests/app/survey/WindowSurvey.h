@@ -3,6 +3,7 @@
 #include "app/program/Program.h"
 #include "platform/tray/NotificationArea.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ class QWidget;
 // The whole program with the real character component, and every window a
 // user can open from it, one at a time as the user would see it: the
 // settings window with each page on top, the account dialog, the new-messages
-// window with two messages, about, help, the splash, the speak dialog, the
+// window with two messages (with one mail account set up), about, help, the splash, the speak dialog, the
 // two quote windows, the animation set-up, the character's options and
 // chooser, the tray menu and the character itself.
 class WindowSurvey
@@ -32,6 +33,10 @@ public:
         std::function<QWidget*()> open;
         // Puts it away again.
         std::function<void()> close;
+        // Controls named so that must give this value (the text a sighted
+        // user reads in them), and pictures that only decorate.
+        QMap<QString, QString> values = {};
+        QStringList decorative = {};
     };
 
     WindowSurvey();
@@ -43,8 +48,13 @@ public:
 
     // The sentence the character says in the survey.
     static inline const QString Sentence = QStringLiteral("You have 2 new messages!");
+    // The mail account the survey sets up.
+    static inline const QString AccountDescription = QStringLiteral("Home mail");
+    static inline const QString AccountServer = QStringLiteral("localhost:34100");
+    static inline const QString AccountUser = QStringLiteral("alice");
 
 private:
+    void addAccount();
     void list();
 
     QTemporaryDir m_home;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Reads a running program's windows as a screen reader does (AT-SPI). One
 # request a line on stdin, one JSON answer a line on stdout:
-#   {"pid": P, "title": T, "role": "frame"|"dialog", "names": [...]}
+#   {"pid": P, "title": T, "role": "frame"|"dialog", "names": [...],
+#    "values": {name: value}, "decorative": [...]}
 # A popup menu is no child of its application on the bus: a screen reader
 # meets it through the focus moving onto one of its items. For
 #   {"pid": P, "menu": true, "names": [...]}
@@ -10,9 +11,14 @@
 # The answer lists the problems found in that window: a window without its
 # title or with the wrong role, a focusable control without a name or with a
 # role no screen reader announces as a control, a picture without a name, two
-# stacked panes that both report themselves as showing, and names that were
-# expected but not found.
+# stacked panes that both report themselves as showing, a control that
+# reports itself showing inside a hidden one or outside its window, more than
+# one object marked focused (an object and the ones inside it count once),
+# names that were expected but not found, named controls that do not give
+# their expected value through the text interface (a read-only field read
+# only by its caption), and decorative pictures that carry a name.
 import json
+import os
 import sys
 
 import time
@@ -25,6 +31,9 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # Roles that say nothing about what a control does.
 VAGUE = {"filler", "panel", "unknown", "redundant object", "invalid", "window", "frame", "label"}
 MAX_NODES = 4000
+# The cells of an item view: they scroll out of sight, and Qt keeps their
+# showing state to the view's.
+ITEM_CELLS = {"table cell", "table column header", "table row header", "list item", "tree item"}
 
 
 def states(node):
@@ -103,13 +112,64 @@ def focusable_inside(node, budget):
     return False
 
 
-def walk(window, expected):
+def dump(window):
+    # NB_ATSPI_DUMP=file: every window's tree as read, to see what a reader sees.
+    out = os.environ.get("NB_ATSPI_DUMP")
+    if not out:
+        return
+    with open(out, "a") as f:
+        stack = [(window, 0)]
+        while stack:
+            node, depth = stack.pop()
+            st = states(node)
+            flags = [s for s, t in (("showing", Atspi.StateType.SHOWING), ("focused", Atspi.StateType.FOCUSED),
+                                    ("focusable", Atspi.StateType.FOCUSABLE), ("visible", Atspi.StateType.VISIBLE),
+                                    ("readonly", Atspi.StateType.READ_ONLY)) if st.contains(t)]
+            txt = ""
+            try:
+                ti = node.get_text_iface()
+                if ti is not None:
+                    txt = " text=%r" % ti.get_text(0, -1)
+            except Exception:
+                pass
+            f.write("%s%s %r desc=%r %s%s %s\n" % ("  " * depth, node.get_role_name(), node.get_name(),
+                                              node.get_description(), ",".join(flags), txt, extents(node)))
+            for k in reversed(children(node)):
+                stack.append((k, depth + 1))
+        f.write("----\n")
+
+
+def text_of(node):
+    try:
+        ti = node.get_text_iface()
+        return ti.get_text(0, -1) if ti is not None else None
+    except Exception:
+        return None
+
+
+def inside(box, outer):
+    return box[2] <= 0 or box[3] <= 0 or overlap(box, outer) > 0
+
+
+def walk(window, expected, values=None, decorative=()):
+    # What the program says now, not what was read of it for an earlier
+    # window: the reader keeps what it read, and mends it only from change
+    # events it listens for and that have arrived.
+    try:
+        window.clear_cache()
+    except Exception:
+        pass
+    dump(window)
+    values = values or {}
     problems = []
     found = set()
+    focused = []
+    read = {}
     count = 0
-    stack = [(window, window.get_name() or "")]
+    frame = extents(window)
+    stack = [(window, window.get_name() or "", True)]
     while stack:
-        node, path = stack.pop()
+        node, path, parent_shown = stack.pop()
         count += 1
         if count > MAX_NODES:
             problems.append("more than %d nodes" % MAX_NODES)
@@ -119,8 +179,18 @@ def walk(window, expected):
         shown = showing(node)
         if shown and name:
             found.add(name)
+            if name in values and name not in read:
+                read[name] = text_of(node)
         if node is not window and shown:
             st = states(node)
+            if not parent_shown:
+                problems.append("%s reports itself showing inside a hidden control at %s" % (label(node), path))
+            elif role not in ITEM_CELLS and not inside(extents(node), frame):
+                problems.append("%s reports itself showing outside its window at %s" % (label(node), path))
+            if st.contains(Atspi.StateType.FOCUSED):
+                focused.append((path, name))
+            if role in ("image", "icon") and name in decorative:
+                problems.append("the decorative picture is named %r at %s" % (name, path))
             if st.contains(Atspi.StateType.FOCUSABLE):
                 if not name and role not in ("table cell", "list item", "menu item"):
                     problems.append("focusable %s without a name at %s" % (role, path))
@@ -146,10 +216,21 @@ def walk(window, expected):
                     problems.append("two stacked panes both showing at %s: %s and %s"
                                     % (path, label(panes[i][0]), label(panes[j][0])))
         for k in kids:
-            stack.append((k, path + " / " + label(k)))
+            stack.append((k, path + " / " + label(k), shown))
     for n in expected:
         if n not in found:
             problems.append("no showing control named %r" % n)
+    for n, v in values.items():
+        if n not in read:
+            if n not in expected:
+                problems.append("no showing control named %r" % n)
+        elif read[n] != v:
+            problems.append("%r gives the value %r, not %r" % (n, read[n], v))
+    # An object inside a focused one (a page tab in its tab list, a text
+    # field's viewport) is the same focus.
+    leaves = [(f, n) for f, n in focused if not any(o != f and o.startswith(f + " / ") for o, _ in focused)]
+    if len(leaves) > 1:
+        problems.append("%d objects marked focused at once: %s" % (len(leaves), "; ".join(f for f, _ in leaves)))
     return problems, count
 
 
@@ -197,7 +278,7 @@ def answer(req):
                 for w in children(app)]
         return {"ok": False, "problems": ["no showing %s named %r; the program has: %s"
                                           % (req["role"], req.get("title", ""), "; ".join(seen))]}
-    problems, count = walk(window, req.get("names", []))
+    problems, count = walk(window, req.get("names", []), req.get("values"), req.get("decorative", []))
     return {"ok": not problems, "problems": problems, "nodes": count}
 
 

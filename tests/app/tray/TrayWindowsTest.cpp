@@ -87,27 +87,35 @@ TEST(HelpWindow, TellsWhatIsNeededAndLinksToTheReadme)
     EXPECT_STREQ(help.frame->metaObject()->className(), "Glimmet");
     EXPECT_EQ(help.frame->geometry(), QRect(nb::Twips::toPixelsX(120), nb::Twips::toPixelsY(120),
                                              nb::Twips::toPixelsX(6255), nb::Twips::toPixelsY(3015)));
-    EXPECT_EQ(help.introLabel->text(), QStringLiteral("For Nimbrelle to work properly on Linux it needs speech, a "
-                                                  "notification-area host, sound and a keyring."));
+    // What is optional agrees with the README's "What Nimbrelle needs on Linux".
+    EXPECT_EQ(help.introLabel->text(), QStringLiteral("On Linux Nimbrelle needs speech and a notification-area host; "
+                                                  "sound and a keyring are optional."));
     EXPECT_EQ(help.linksLabel->text(), QStringLiteral("The links below tell you what to install and how to set it up :"));
     for (QLabel* l : {help.introLabel, help.linksLabel})
         EXPECT_FALSE(l->text().contains(QLatin1String("Microsoft")));
     struct Link
     {
         QString text, anchor;
+        bool optional; // as the intro says, and the README's entry
     };
     const QList<Link> links = {
-        {"Speech: espeak-ng and its voice data", "needs-speech"},
-        {"A notification-area (tray) host", "needs-tray-host"},
-        {"Sound: PulseAudio or PipeWire", "needs-sound"},
-        {"A keyring for the password key (Secret Service)", "needs-keyring"},
+        {"Speech: espeak-ng and its voice data", "needs-speech", false},
+        {"A notification-area (tray) host", "needs-tray-host", false},
+        {"Sound: PulseAudio or PipeWire", "needs-sound", true},
+        {"A keyring for the password key (Secret Service)", "needs-keyring", true},
         {"Speech input: hold Scroll Lock (or choose the character's \"Listen\") and say a command such as "
          "\"check mail\"",
-         "needs-speech-input"}};
+         "needs-speech-input", false}};
     // The README beside the program has each section the links lead to.
     QFile readme(ReadmeLink::address().toLocalFile());
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << readme.fileName().toStdString();
     const QByteArray readmeText = readme.readAll();
+    for (const Link& l : links) {
+        const QByteArray mark = "<a id=\"" + l.anchor.toLatin1() + "\"></a>";
+        const qsizetype at = readmeText.indexOf(mark);
+        ASSERT_GE(at, 0) << l.anchor.toStdString();
+        EXPECT_EQ(readmeText.mid(at + mark.size(), 8) == "Optional", l.optional) << l.anchor.toStdString();
+    }
     help.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
     UrlRecorder browser;

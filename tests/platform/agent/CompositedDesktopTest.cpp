@@ -7,6 +7,7 @@
 #include "AgentFixture.h"
 
 #include "platform/agent/CharacterWindow.h"
+#include "platform/agent/WordBalloon.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -111,17 +112,26 @@ struct Stray
     QRgb colour = 0;
 };
 
-Stray strayPixels(const QImage& shot, QWidget* window, int band = 20)
+// `others` are windows beside it whose drawn pixels are theirs, not stray.
+Stray strayPixels(const QImage& shot, QWidget* window, const QList<QWidget*>& others = {}, int band = 20)
 {
-    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    struct Drawn
+    {
+        QImage own;
+        QRect frame;
+    };
+    QList<Drawn> windows;
+    for (QWidget* w : QList<QWidget*>{window} + others)
+        windows.append({w->grab().toImage().convertToFormat(QImage::Format_ARGB32), w->geometry()});
     const QRect frame = window->geometry();
     auto drawn = [&](int x, int y) {
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const QPoint p(x - frame.left() + dx, y - frame.top() + dy);
-                if (own.rect().contains(p) && qAlpha(own.pixel(p)) > 0)
-                    return true;
-            }
+        for (const Drawn& w : windows)
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QPoint p(x - w.frame.left() + dx, y - w.frame.top() + dy);
+                    if (w.own.rect().contains(p) && qAlpha(w.own.pixel(p)) > 0)
+                        return true;
+                }
         return false;
     };
     Stray s;
@@ -257,6 +267,45 @@ TEST_P(Desktop, TheCharacterIsAFramelessDesktopPetWithNothingAroundIt)
     const QRect body = c.window()->shape().boundingRect().translated(c.window()->pos());
     ASSERT_FALSE(body.isEmpty());
     EXPECT_NE(after.pixel(body.center()), kDesktop);
+}
+
+TEST_P(Desktop, TheWordBalloonShowsTheDesktopAroundItsOutline)
+{
+    quiet();
+    auto& c = load();
+    c.setIdleDelay(600000, 600000);
+    c.MoveTo(300, 400);
+    c.Show();
+    ASSERT_TRUE(waitFor([&] { return c.window()->isVisible() && !c.window()->shape().isEmpty(); }, 15000));
+    // Long enough that the balloon stays up while the screen is read.
+    c.Speak(QStringLiteral("One two three four five six seven eight nine ten, and eleven twelve thirteen "
+                           "fourteen fifteen sixteen seventeen eighteen nineteen twenty, then twenty-one "
+                           "twenty-two twenty-three twenty-four twenty-five twenty-six twenty-seven."));
+    nb::WordBalloon* balloon = c.balloon();
+    ASSERT_TRUE(waitFor([&] { return balloon->isVisible() && !balloon->shownText().isEmpty(); }, 15000));
+    // The balloon's body is on the screen in its own colour.
+    const QRect box = balloon->geometry();
+    const QPoint inside(box.left() + 5, box.center().y()); // in the padding left of the text
+    QImage shot;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            shot = screen();
+            return (shot.pixel(inside) & 0xffffff) == 0xffffe1;
+        },
+        10000))
+        << "the balloon is not on the screen";
+    QTest::qWait(300); // the compositor's next frames, if one runs
+    shot = screen();
+    ASSERT_TRUE(balloon->isVisible()) << "the balloon closed while the screen was read";
+    shot.save(shotName("balloon"));
+
+    const Stray stray = strayPixels(shot, balloon, {c.window()});
+    RecordProperty("strayPixels", stray.count);
+    // Without a compositor only the window's shape keeps its clear corners
+    // clear. (With xcompmgr -c its shadow is there: only recorded.)
+    if (!composited()) {
+        EXPECT_EQ(stray.count, 0) << describe(stray);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenBox, Desktop, ::testing::Values(true, false),

@@ -35,6 +35,20 @@ TEST(ProgramFilterProxy, ProgramPatternsAlsoAcceptExecutables)
     EXPECT_TRUE(proxy.acceptsFile(QStringLiteral("/bin/sh")));
 }
 
+TEST(ProgramFilterProxy, TheExecutablesPatternAcceptsExecutableFilesWhateverTheirName)
+{
+    QTemporaryDir dir;
+    ProgramFilterProxy proxy;
+    proxy.setPatterns({ProgramFilterProxy::ExecutablesPattern});
+    EXPECT_TRUE(proxy.acceptsExecutables());
+    EXPECT_TRUE(proxy.acceptsFile(makeFile(dir, "thunderbird", true)));
+    EXPECT_TRUE(proxy.acceptsFile(makeFile(dir, "mail.sh", true)));
+    EXPECT_FALSE(proxy.acceptsFile(makeFile(dir, "SETUP.EXE", false)));
+    EXPECT_FALSE(proxy.acceptsFile(makeFile(dir, "mailrc", false)));
+    EXPECT_FALSE(proxy.acceptsFile(makeFile(dir, ProgramFilterProxy::ExecutablesPattern, false)));
+    EXPECT_FALSE(proxy.acceptsFile(dir.path())) << "a folder is no program";
+}
+
 TEST(ProgramFilterProxy, OtherPatternsMatchNamesOnly)
 {
     QTemporaryDir dir;

@@ -197,6 +197,30 @@ TEST_F(QuoteWindowsTest, ClickAfterLastQuoteClosedLoadsItHiddenAndClosingTheList
     EXPECT_EQ(stored(QStringLiteral("QuoteListTop")), QStringLiteral("600"));
 }
 
+TEST_F(QuoteWindowsTest, EscapeClosesEachQuoteWindowLikeItsCloseBox)
+{
+    writeQuotes("A\r\nB\r\n");
+    state.LastQuoteLine = 1;
+    windows.ShowLastQuote();
+    ASSERT_NE(windows.lastQuoteIfLoaded(), nullptr);
+    windows.lastQuoteIfLoaded()->move(nb::Twips::toPixelsX(1500), nb::Twips::toPixelsY(900));
+    // The key reaches the control that has the focus first.
+    QTest::keyClick(windows.lastQuoteIfLoaded()->quoteView, Qt::Key_Escape);
+    EXPECT_EQ(windows.lastQuoteIfLoaded(), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("LastQuoteLeft")), QStringLiteral("1500"));
+    settle();
+
+    windows.ShowQuoteList();
+    QuoteListWindow* list = windows.quoteListIfLoaded();
+    ASSERT_NE(list, nullptr);
+    list->quoteList->setCurrentRow(0);
+    list->move(nb::Twips::toPixelsX(3000), nb::Twips::toPixelsY(600));
+    QTest::keyClick(list->quoteList, Qt::Key_Escape);
+    EXPECT_EQ(windows.quoteListIfLoaded(), nullptr);
+    EXPECT_EQ(windows.lastQuoteIfLoaded(), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("QuoteListLeft")), QStringLiteral("3000"));
+}
+
 TEST_F(QuoteWindowsTest, ListFollowsTheWindowSizeDownToNothing)
 {
     windows.ShowQuoteList();

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -52,20 +53,44 @@ TEST_F(SpeakDialogTest, EnterOnAnEmptyBoxOnlyShowsTheCharacter)
     EXPECT_TRUE(w.textEdit->text().isEmpty());
 }
 
-TEST_F(SpeakDialogTest, DummyHandsTheFocusBackAndEscapeKeepsTheDialog)
+TEST_F(SpeakDialogTest, TabKeepsTheFocusInTheBoxWithTheTextSelected)
 {
     loadCharacter();
     genie()->visible = true;
     SpeakWindow& w = open();
     if (!w.isActiveWindow())
         GTEST_SKIP() << "no active window on this platform";
-    w.textEdit->setText(QStringLiteral("typed"));
-    w.focusTrap->setFocus();
-    settle();
-    EXPECT_EQ(QApplication::focusWidget(), w.textEdit);
-    EXPECT_EQ(w.textEdit->selectedText(), QStringLiteral("typed"));
-    QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_TRUE(w.isVisible());
+    // The second box that only hands the focus back is hidden: no screen
+    // reader finds it outside the dialog.
+    EXPECT_FALSE(w.focusTrap->isVisible());
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        w.textEdit->setText(QStringLiteral("typed"));
+        QTest::keyClick(w.textEdit, key);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), w.textEdit);
+        EXPECT_EQ(w.textEdit->selectedText(), QStringLiteral("typed"));
+        EXPECT_EQ(w.textEdit->text(), QStringLiteral("typed"));
+    }
+}
+
+TEST_F(SpeakDialogTest, EscapeClosesAndUnloadsLikeTheCloseBox)
+{
+    loadCharacter();
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        SpeakWindow* w = windows.speakIfLoaded();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        QTest::keyClicks(w->textEdit, QStringLiteral("typed"));
+        QTest::keyClick(w->textEdit, Qt::Key_Escape);
+        closed = !w->isVisible();
+        if (w->isVisible())
+            w->reject(); // never leave a modal dialog behind
+    });
+    windows.ShowSpeak();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(windows.speakIfLoaded(), nullptr) << "unloaded, not only hidden";
+    EXPECT_TRUE(log.isEmpty()) << log.join(',').toStdString();
 }
 
 TEST_F(SpeakDialogTest, RefusedSpeechLeavesTheDialogWorking)

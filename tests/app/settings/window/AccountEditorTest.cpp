@@ -226,13 +226,40 @@ TEST_F(AccountEditorTest, CancelAfterChangeLeavesAccountAndStore)
     });
     EXPECT_EQ(state->Accounts(1).Server, "a.test");
     EXPECT_EQ(stored("Server1", "ServerList"), before);
-    // Enter and Escape press neither button.
-    withDialog(&SettingsWindow::changeButton, [&](AccountDialog& d) {
-        QTest::keyClick(d.serverEdit, Qt::Key_Return);
-        QTest::keyClick(d.serverEdit, Qt::Key_Escape);
-        EXPECT_TRUE(d.isVisible());
-        return d.cancelButton;
-    });
+}
+
+TEST_F(AccountEditorTest, EnterIsOkAndEscapeIsCancel)
+{
+    add(QStringLiteral("A"), QStringLiteral("a.test"), QStringLiteral("ua"), QStringLiteral("pa"));
+    struct KeyCase
+    {
+        Qt::Key key;
+        bool onCancel; // the focus on the Cancel button, not in a field
+        bool saves;
+    };
+    const KeyCase cases[] = {{Qt::Key_Return, false, true}, {Qt::Key_Enter, false, true},
+                             {Qt::Key_Escape, false, false}, {Qt::Key_Return, true, false},
+                             {Qt::Key_Escape, true, false}};
+    int n = 0;
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(n);
+        const QString server = QStringLiteral("s%1.test").arg(++n);
+        const QString before = state->Accounts(1).Server;
+        bool closed = false;
+        withDialog(&SettingsWindow::changeButton, [&](AccountDialog& d) {
+            fill(d, QString(), server, QStringLiteral("u"), QStringLiteral("p"));
+            QWidget* target = d.serverEdit;
+            if (c.onCancel) {
+                d.cancelButton->setFocus(Qt::TabFocusReason);
+                target = d.cancelButton;
+            }
+            QTest::keyClick(target, c.key);
+            closed = !d.isVisible();
+            return nullptr;
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(state->Accounts(1).Server, c.saves ? server : before);
+    }
 }
 
 TEST_F(AccountEditorTest, RemovingShiftsTheRestAndTheLastEmptiesTheLabels)

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -83,6 +85,17 @@ QStringList listedNames(QFileDialog& dlg)
     return names;
 }
 
+// Chooses a filter entry as the user does, in the file-type box.
+void pickFilter(QFileDialog& dlg, int index)
+{
+    auto* box = dlg.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(index);
+    // What the box sends when the user picks an entry.
+    emit box->activated(index);
+    emit box->textActivated(box->itemText(index));
+}
+
 } // namespace
 
 struct EntryCase
@@ -139,13 +152,86 @@ TEST_F(MailProgramTest, ChoosingAProgramFillsTheBoxAndStoresIt)
     });
     form->onBrowseButtonClicked();
     EXPECT_EQ(title, "Select E-Mail Program");
-    EXPECT_EQ(openedIn, QCoreApplication::applicationDirPath());
-    ASSERT_EQ(filters.size(), 1);
-    EXPECT_TRUE(filters.first().startsWith("Program files (*.exe;*.com;*.bat;*.cmd)"));
+    // No program chosen yet: where the programs are.
+    EXPECT_EQ(openedIn, "/usr/bin");
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters.at(0).startsWith("Programs")) << filters.at(0).toStdString();
+    EXPECT_TRUE(filters.at(1).startsWith("All files")) << filters.at(1).toStdString();
     EXPECT_TRUE(listed.contains("thunderbird")) << listed.join(',').toStdString();
     EXPECT_FALSE(listed.contains("notes.txt"));
     EXPECT_EQ(form->mailProgramEdit->text(), prog);
     EXPECT_EQ(stored("MailProgram"), prog);
+}
+
+// What a user sees and does with the mouse: the folder of the program chosen
+// before, only executables (whatever their names) under "Programs", every
+// file under "All files", headings that fit their columns, a click on the
+// program and one on Open.
+TEST_F(MailProgramTest, AProgramIsPickedWithTheMouseInTheFolderOfTheOneBefore)
+{
+    QTemporaryDir bin;
+    const QString before = writeScript(bin.filePath(QStringLiteral("oldmail")));
+    const QString prog = writeScript(bin.filePath(QStringLiteral("thunderbird")));
+    for (const char* name : {"notes.txt", "mailrc"}) {
+        QFile plain(bin.filePath(QLatin1String(name)));
+        plain.open(QIODevice::WriteOnly);
+        plain.write("not a program\n");
+    }
+    fullLoad();
+    showWindow();
+    form->mailProgramEdit->setText(before);
+    QString openedIn;
+    QStringList programs, all;
+    std::vector<std::pair<QString, int>> cut; // heading, missing pixels
+    onDialog([&](QFileDialog& dlg) {
+        openedIn = dlg.directory().absolutePath();
+        auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible()) << "the detail view is the one shown";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listedNames(dlg).contains("thunderbird"); }, 10000));
+        programs = listedNames(dlg);
+        QHeaderView* header = view->header();
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const int contents = i == 0 ? 0 : static_cast<QAbstractItemView*>(view)->sizeHintForColumn(i);
+            const int need = qMax(header->sectionSizeHint(i), contents);
+            if (header->sectionSize(i) < need)
+                cut.emplace_back(view->model()->headerData(i, Qt::Horizontal).toString(),
+                                 need - header->sectionSize(i));
+        }
+        pickFilter(dlg, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listedNames(dlg).contains("notes.txt"); }, 10000));
+        all = listedNames(dlg);
+        pickFilter(dlg, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !listedNames(dlg).contains("notes.txt"); }, 10000));
+
+        QModelIndex row;
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            if (view->model()->index(r, 0, root).data().toString() == QLatin1String("thunderbird"))
+                row = view->model()->index(r, 0, root);
+        ASSERT_TRUE(row.isValid());
+        view->scrollTo(row);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+        QPushButton* open = nullptr;
+        for (QPushButton* b : dlg.findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String("Open"))
+                open = b;
+        ASSERT_NE(open, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 5000));
+        QTest::mouseClick(open, Qt::LeftButton);
+    });
+    form->onBrowseButtonClicked();
+    EXPECT_EQ(openedIn, bin.path());
+    EXPECT_TRUE(programs.contains("oldmail")) << programs.join(',').toStdString();
+    EXPECT_FALSE(programs.contains("mailrc")) << programs.join(',').toStdString();
+    EXPECT_FALSE(programs.contains("notes.txt"));
+    EXPECT_TRUE(all.contains("mailrc") && all.contains("notes.txt") && all.contains("thunderbird"))
+        << all.join(',').toStdString();
+    for (const auto& [heading, missing] : cut)
+        ADD_FAILURE() << "the column " << heading.toStdString() << " is " << missing << " pixels too narrow";
+    EXPECT_EQ(form->mailProgramEdit->text(), prog);
 }
 
 TEST_F(MailProgramTest, NameWithoutExtensionGetsExe)

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -53,6 +54,15 @@ TEST_F(StartupShortcutTest, TickingCreatesTheEntryAndUntickingRemovesIt)
     EXPECT_EQ(entry.value("Icon").toString(), folder + "/nimbrelle.svg");
     EXPECT_TRUE(QFileInfo(folder + "/nimbrelle.svg").isFile());
     EXPECT_EQ(entry.value("X-Nimbrelle-ShowCommand").toString(), "7");
+    // The desktop's own checker accepts the entry as it was written.
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {autostartEntry()});
+    ASSERT_TRUE(validate.waitForFinished(30000));
+    const QByteArray complaints = validate.readAll();
+    EXPECT_EQ(validate.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(validate.exitCode(), 0) << complaints.toStdString();
+    EXPECT_FALSE(complaints.contains("error")) << complaints.toStdString();
 
     QTest::mouseClick(form->autoLoadBox, Qt::LeftButton, {}, QPoint(6, form->autoLoadBox->height() / 2));
     EXPECT_EQ(stored("AutoStart"), "0");

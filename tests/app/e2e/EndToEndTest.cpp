@@ -13,6 +13,7 @@
 #include "tests/support/SilentSoundServer.h"
 #include "tests/support/StallDetector.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TrayHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,34 +86,6 @@ QByteArray message(const QByteArray& from, const QByteArray& subject)
            "Content-Type: text/plain; charset=utf-8\r\n\r\nSee you at noon.\r\n";
 }
 
-class TrayHost
-{
-public:
-    TrayHost()
-    {
-        m_p.setProgram(QStringLiteral("trayer"));
-        m_p.setArguments({"--edge", "bottom", "--align", "right", "--SetDockType", "false", "--widthtype", "pixel",
-                          "--width", "200", "--heighttype", "pixel", "--height", "32"});
-        m_p.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_p.start();
-    }
-    ~TrayHost()
-    {
-        m_p.terminate();
-        if (!m_p.waitForFinished(3000)) {
-            m_p.kill();
-            m_p.waitForFinished(3000);
-        }
-    }
-    bool started()
-    {
-        const nbtest::ExcusedWait own;
-        return m_p.waitForStarted(5000);
-    }
-
-private:
-    QProcess m_p;
-};
 
 TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
 {
@@ -140,7 +113,7 @@ TEST(EndToEnd, NewMailFromTheTrayToTheWindowAndExitFromTheMenu)
              {"Xpos", "300"}, {"Ypos", "200"}})
         ASSERT_TRUE(ProgramSettings::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
 
-    TrayHost host;
+    nbtest::TrayHost host;
     ASSERT_TRUE(host.started());
 
     // From start-up (with its first check against the server) to the exit.
@@ -258,7 +231,7 @@ void dockCheckAndExit(bool silentSoundServer)
              {"CheckOnStartup", "1"}, {"SmartCheck", "0"}, {"Xpos", "500"}, {"Ypos", "300"}})
         ASSERT_TRUE(ProgramSettings::WriteSetting(Setup, QString::fromLatin1(key), QString::fromLatin1(value)));
 
-    TrayHost host;
+    nbtest::TrayHost host;
     ASSERT_TRUE(host.started());
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -5,6 +5,7 @@
 #include "app/settings/ProgramSettings.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TrayHost.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -92,30 +93,6 @@ QByteArray message(const QByteArray& subject)
            "\r\nDate: Mon, 21 Dec 2026 09:15:00 +0000\r\n\r\nSee you at noon.\r\n";
 }
 
-class TrayHost
-{
-public:
-    TrayHost()
-    {
-        m_p.setProgram(QStringLiteral("trayer"));
-        m_p.setArguments({"--edge", "bottom", "--align", "right", "--SetDockType", "false", "--widthtype", "pixel",
-                          "--width", "200", "--heighttype", "pixel", "--height", "32"});
-        m_p.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_p.start();
-    }
-    ~TrayHost()
-    {
-        m_p.terminate();
-        if (!m_p.waitForFinished(3000)) {
-            m_p.kill();
-            m_p.waitForFinished(3000);
-        }
-    }
-    bool started() { return m_p.waitForStarted(5000); }
-
-private:
-    QProcess m_p;
-};
 
 enum class Situation { Idle, InsideCheck, ModalWindow, MessagesWindow };
 
@@ -195,7 +172,7 @@ TEST_P(SignalExit, EndsThroughTheSavingStepsWithCodeZero)
         env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(line.mid(16)));
     }
 
-    TrayHost tray;
+    nbtest::TrayHost tray;
     ASSERT_TRUE(tray.started());
     QProcess program;
     env.insert(QStringLiteral("HOME"), home.path());

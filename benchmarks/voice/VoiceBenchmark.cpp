@@ -8,14 +8,17 @@
 // Then through a real audio server: key down to first sample, commands
 // said right after the key, release to Command (median, p95), CPU while
 // listening and not, and the process's RSS before the first listen, after
-// it and once the engine is let go.
+// it and once the engine is let go. Then through a server started as a
+// desktop session has it (idle devices suspended) with speech played by
+// paplay 0.05, 0.2 and 0.4 s after the key: heard of N and key down to
+// first sample.
 // Goals: >= 95 % per command (also at 0.05 s and -20 dB), other speech
 // taken for "end nimbrelle" < 0.5 %, near misses >= 70 % and ordinary
 // speech >= 95 % rejected, key down to first sample <= 50 ms, release to
 // Command <= 300 ms, 0 % CPU idle, RSS <= 50 MB before the first listen.
 //
 //   bench_voice [--recognition-only] [--source espeak-ng|flite|festival|mbrola|pico]
-//               [--audio-server-only]
+//               [--audio-server-only] [--suspending-server-only]
 #include "benchmarks/BenchmarkClock.h"
 #include "PulseServer.h"
 #include "SpokenPhrases.h"
@@ -510,6 +513,101 @@ void throughTheAudioServer()
                 rssBefore, rssAfterFirst, rssMB(), released ? "" : " (not let go)");
 }
 
+// Whether the test server's microphone source is suspended.
+bool micSuspended(const PulseServer& pulse)
+{
+    QProcess p;
+    p.setProcessEnvironment(pulse.environment());
+    p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")});
+    if (!p.waitForFinished(5000))
+        return false;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 1 && f[1] == "mic")
+            return f.last() == "SUSPENDED";
+    }
+    return false;
+}
+
+void throughASuspendingServer()
+{
+    PulseServer pulse(PulseServer::AsUsersHave);
+    QString error;
+    if (!pulse.start(&error) || !pulse.addMicrophone(&error)) {
+        std::printf("no audio server: %s\n", qPrintable(error));
+        return;
+    }
+    // Suspended after 1 s idle rather than the packaged 5 s.
+    for (const QStringList& a : {QStringList{QStringLiteral("unload-module"), QStringLiteral("module-suspend-on-idle")},
+                                 QStringList{QStringLiteral("load-module"), QStringLiteral("module-suspend-on-idle"), QStringLiteral("timeout=1")}}) {
+        QProcess p;
+        p.setProcessEnvironment(pulse.environment());
+        p.start(QStringLiteral("pactl"), a);
+        p.waitForFinished(5000);
+    }
+    qputenv("PULSE_SERVER", pulse.serverAddress().toLocal8Bit());
+    QTemporaryDir tmp;
+    nb::DesktopAgent agent({QStringLiteral(NB_CHARACTERS_DIR)}, tmp.filePath(QStringLiteral("agent.conf")));
+    agent.Characters().Load(QStringLiteral("Genie"));
+    auto& c = dynamic_cast<nb::DesktopCharacter&>(agent.Characters().Item(QStringLiteral("Genie")));
+    for (int i = 0; i < kPhrases.size(); ++i)
+        c.Commands().Add(QString::fromLatin1(kNames[i]), kPhrases[i], kPhrases[i]);
+    nb::ListeningController& ears = agent.listening();
+    QString lastVoice;
+    QObject::connect(&agent, &nb::AgentControl::Command, [&](const nb::AgentUserInput& in) { lastVoice = in.Voice; });
+    bool decided = false;
+    QObject::connect(&ears, &nb::ListeningController::utteranceDone, [&] { decided = true; });
+    runFor(1500);
+    QList<double> firstSamples;
+    double firstOfAll = -1;
+    QStringList missed;
+    for (const int afterMs : {50, 200, 400}) {
+        int right = 0, tries = 0;
+        for (const QString& phrase : kPhrases) {
+            const QString file = tmp.filePath(QStringLiteral("say.raw"));
+            QFile f(file);
+            (void)f.open(QIODevice::WriteOnly);
+            f.write(bytes(earlyStart(speak(phrase, {"en-us", 170}), 0)));
+            f.close();
+            runUntil([&] { return micSuspended(pulse); }, 15000);
+            lastVoice.clear();
+            decided = false;
+            ears.startListening(c, nb::ListeningController::WhileKeyHeld);
+            if (!ears.isListening()) {
+                std::printf("cannot listen: %s\n", qPrintable(ears.tip().text()));
+                return;
+            }
+            runFor(afterMs);
+            QProcess play;
+            play.setProcessEnvironment(pulse.environment());
+            play.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("nullsink"), QStringLiteral("--raw"),
+                                                   QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                                                   QStringLiteral("--channels=1"), file});
+            runUntil([&] { return play.state() == QProcess::NotRunning; }, 10000);
+            runFor(300);
+            if (ears.isHearing()) {
+                firstSamples << ears.firstSampleMs();
+                if (firstOfAll < 0)
+                    firstOfAll = ears.firstSampleMs();
+            }
+            ears.stopListening();
+            runUntil([&] { return decided; }, 5000);
+            runFor(50);
+            ++tries;
+            right += lastVoice == phrase;
+            if (lastVoice != phrase)
+                missed << QStringLiteral("%1 as \"%2\"").arg(phrase, lastVoice);
+        }
+        std::printf("%-22s %6d of %-3d (paplay %d ms after the key, suspended source)%s%s\n", "heard, session server", right, tries,
+                    afterMs, missed.isEmpty() ? "" : ": ", qPrintable(missed.join(QStringLiteral(", "))));
+        missed.clear();
+    }
+    std::sort(firstSamples.begin(), firstSamples.end());
+    const auto at = [](const QList<double>& l, double q) { return l.isEmpty() ? -1.0 : l[qMin(int(l.size()) - 1, int(q * l.size()))]; };
+    std::printf("%-22s first %.1f ms; median %.1f ms, p95 %.1f ms of %d (the null sink's resume included)\n",
+                "  key down -> 1st sample", firstOfAll, at(firstSamples, 0.5), at(firstSamples, 0.95), int(firstSamples.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -520,6 +618,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     // Through the audio server first: the memory figures are of a process
     // that has not loaded the engine yet.
+    if (args.contains(QStringLiteral("--suspending-server-only"))) {
+        throughASuspendingServer();
+        return 0;
+    }
     if (!args.contains(QStringLiteral("--recognition-only")))
         throughTheAudioServer();
     if (!args.contains(QStringLiteral("--audio-server-only"))) {

@@ -30,9 +30,10 @@ fi
 out=$(mktemp -d)
 export QT_QPA_PLATFORM=offscreen
 "$build/bin/bench_voice" --audio-server-only >"$out/pulse.txt" 2>&1 &
+"$build/bin/bench_voice" --suspending-server-only >"$out/session.txt" 2>&1 &
 for s in espeak-ng flite festival mbrola pico; do
     "$build/bin/bench_voice" --recognition-only --source "$s" >"$out/$s.txt" 2>&1 &
 done
 wait
-for f in pulse espeak-ng flite festival mbrola pico; do grep -v "does not support raise" "$out/$f.txt"; done
+for f in pulse session espeak-ng flite festival mbrola pico; do grep -v "does not support raise" "$out/$f.txt"; done
 rm -rf "$out"

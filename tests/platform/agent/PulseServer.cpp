@@ -7,7 +7,7 @@
 
 namespace nbtest {
 
-PulseServer::PulseServer() = default;
+PulseServer::PulseServer(Modules modules) : m_modules(modules) {}
 
 PulseServer::~PulseServer()
 {
@@ -44,13 +44,15 @@ bool PulseServer::start(QString* error)
     m_daemon.setProcessEnvironment(env);
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
     m_daemon.setStandardOutputFile(m_dir.filePath(QStringLiteral("pulse.log")));
-    // No system-wide configuration, no autospawn, never exits by itself;
-    // as root it only warns.
-    m_daemon.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=no"),
-                    QStringLiteral("--load=module-native-protocol-unix"),
-                    QStringLiteral("--load=module-null-sink sink_name=nullsink")});
+    // No autospawn, never exits by itself; as root it only warns.
+    QStringList args{QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
+                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--system=no")};
+    // Bare: no system-wide configuration. Otherwise the packaged one has
+    // loaded the native protocol already.
+    if (m_modules == Bare)
+        args << QStringLiteral("-n") << QStringLiteral("--load=module-native-protocol-unix");
+    args << QStringLiteral("--load=module-null-sink sink_name=nullsink");
+    m_daemon.start(QStringLiteral("pulseaudio"), args);
     if (!m_daemon.waitForStarted(5000)) {
         *error = QStringLiteral("pulseaudio does not start: ") + m_daemon.errorString();
         return false;

@@ -11,7 +11,11 @@ namespace nbtest {
 class PulseServer
 {
 public:
-    PulseServer();
+    // Bare: only the modules the tests need. AsUsersHave: the packaged
+    // default configuration as well, as a desktop session starts it (devices
+    // suspended while idle, streams restored, ...), still private.
+    enum Modules { Bare, AsUsersHave };
+    explicit PulseServer(Modules modules = Bare);
     ~PulseServer();
     bool start(QString* error);
     // A microphone (the default source) that hears what is played into the
@@ -27,6 +31,7 @@ public:
     QProcessEnvironment environment() const;
 
 private:
+    Modules m_modules;
     QTemporaryDir m_dir;
     QProcess m_daemon;
     QProcess m_silence;

@@ -397,6 +397,24 @@ double rssMB()
     return -1;
 }
 
+// The character with the six commands, on the audio server PULSE_SERVER names.
+struct ListeningCharacter
+{
+    ListeningCharacter()
+    {
+        agent.Characters().Load(QStringLiteral("Genie"));
+        for (int i = 0; i < kPhrases.size(); ++i)
+            character().Commands().Add(QString::fromLatin1(kNames[i]), kPhrases[i], kPhrases[i]);
+    }
+    nb::DesktopCharacter& character()
+    {
+        return dynamic_cast<nb::DesktopCharacter&>(agent.Characters().Item(QStringLiteral("Genie")));
+    }
+
+    QTemporaryDir tmp;
+    nb::DesktopAgent agent{{QStringLiteral(NB_CHARACTERS_DIR)}, tmp.filePath(QStringLiteral("agent.conf"))};
+};
+
 void throughTheAudioServer()
 {
     PulseServer pulse;
@@ -408,12 +426,10 @@ void throughTheAudioServer()
         return;
     }
     qputenv("PULSE_SERVER", pulse.serverAddress().toLocal8Bit());
-    QTemporaryDir tmp;
-    nb::DesktopAgent agent({QStringLiteral(NB_CHARACTERS_DIR)}, tmp.filePath(QStringLiteral("agent.conf")));
-    agent.Characters().Load(QStringLiteral("Genie"));
-    auto& c = dynamic_cast<nb::DesktopCharacter&>(agent.Characters().Item(QStringLiteral("Genie")));
-    for (int i = 0; i < kPhrases.size(); ++i)
-        c.Commands().Add(QString::fromLatin1(kNames[i]), kPhrases[i], kPhrases[i]);
+    ListeningCharacter listener;
+    QTemporaryDir& tmp = listener.tmp;
+    nb::DesktopAgent& agent = listener.agent;
+    nb::DesktopCharacter& c = listener.character();
     nb::ListeningController& ears = agent.listening();
     QString lastVoice;
     qint64 commandAt = -1;
@@ -546,12 +562,10 @@ void throughASuspendingServer()
         p.waitForFinished(5000);
     }
     qputenv("PULSE_SERVER", pulse.serverAddress().toLocal8Bit());
-    QTemporaryDir tmp;
-    nb::DesktopAgent agent({QStringLiteral(NB_CHARACTERS_DIR)}, tmp.filePath(QStringLiteral("agent.conf")));
-    agent.Characters().Load(QStringLiteral("Genie"));
-    auto& c = dynamic_cast<nb::DesktopCharacter&>(agent.Characters().Item(QStringLiteral("Genie")));
-    for (int i = 0; i < kPhrases.size(); ++i)
-        c.Commands().Add(QString::fromLatin1(kNames[i]), kPhrases[i], kPhrases[i]);
+    ListeningCharacter listener;
+    QTemporaryDir& tmp = listener.tmp;
+    nb::DesktopAgent& agent = listener.agent;
+    nb::DesktopCharacter& c = listener.character();
     nb::ListeningController& ears = agent.listening();
     QString lastVoice;
     QObject::connect(&agent, &nb::AgentControl::Command, [&](const nb::AgentUserInput& in) { lastVoice = in.Voice; });

@@ -169,7 +169,9 @@ TEST_F(PulseListening, HoldingTheKeyAndSayingACommandRaisesItsCommandEvent)
             EXPECT_EQ(ears().tip().text(), QStringLiteral("Nimby is listening\u2026"));
             say(QString::fromLatin1(k.said));
         });
-        ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }, 5000)) << k.said;
+        // The first utterance also waits for the speech model to load.
+        ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }, 30000))
+            << k.said << "; tip: " << ears().tip().text().toStdString();
         EXPECT_EQ(log->events, QStringList{QString::fromLatin1(k.event)});
         EXPECT_EQ(ears().tip().text(), QStringLiteral("Heard: ") + QString::fromLatin1(k.said));
         EXPECT_FALSE(ears().isListening());
@@ -270,7 +272,7 @@ TEST_F(PulseListening, TheEventCarriesTheCommandsOwnVoiceTextAsStored)
     say(QStringLiteral("check mail"));
     ears().stopListening();
     EXPECT_TRUE(log->events.isEmpty()) << "never from inside a call";
-    ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !log->events.isEmpty(); }, 30000)) << "tip: " << ears().tip().text().toStdString();
     EXPECT_EQ(log->events, QStringList{QStringLiteral("Command Mail voice=Check Mail!")});
 }
 
@@ -283,7 +285,7 @@ TEST_F(PulseListening, OtherSpeechIsNotUnderstoodAndRaisesNothing)
         ears().startListening(c, nb::ListeningController::WhileKeyHeld);
         say(sentence);
         ears().stopListening();
-        ASSERT_TRUE(waitFor([&] { return done; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return done; }, 30000));
         QObject::disconnect(conn);
         EXPECT_EQ(ears().tip().text(), QStringLiteral("Didn't understand"));
         QTest::qWait(100);

@@ -124,21 +124,25 @@ TEST_F(SuspendingServerListening, ACommandSaidRightAfterTheKeyGoesDownIsHeardInF
     ASSERT_TRUE(waitFor([&] { return log->events.contains(QStringLiteral("IdleStart Genie")); }));
     ASSERT_TRUE(ears().key().isGrabbed()) << ears().keyProblem().toStdString();
     log->events.clear();
-    struct Case
-    {
-        int afterMs;
-        int command;
-    };
-    const Case cases[] = {{50, 4}, {50, 0}, {50, 2}, {50, 3}, {50, 1}, {50, 5}, {200, 4}, {400, 4}};
-    for (const Case& k : cases) {
-        const QString phrase = QString::fromLatin1(kCommands[k.command][1]);
-        // The voice in which every command lies far inside the bar.
-        const QString heard = sayAfterKey(withoutLeadingPause(speak(phrase, testVoices().at(1))), k.afterMs);
-        EXPECT_EQ(heard, phrase) << "said " << phrase.toStdString() << " " << k.afterMs << " ms after the key";
-        if (heard == phrase) {
-            EXPECT_EQ(log->events,
-                      QStringList{QStringLiteral("Command %1 voice=%2").arg(QLatin1String(kCommands[k.command][0]), phrase)});
+    // The device wakes up with the recording: what is said meanwhile is
+    // still heard. Without its start, "setup nimbrelle" was taken for "end
+    // nimbrelle".
+    for (const int afterMs : {50, 200, 400})
+        for (const auto& cmd : kCommands) {
+            const QString phrase = QString::fromLatin1(cmd[1]);
+            // The voice in which every command lies far inside the bar.
+            const QString heard = sayAfterKey(withoutLeadingPause(speak(phrase, testVoices().at(1))), afterMs);
+            EXPECT_EQ(heard, phrase) << "said " << cmd[1] << " " << afterMs << " ms after the key; tip: "
+                                     << ears().tip().text().toStdString();
+            if (heard == phrase) {
+                EXPECT_EQ(log->events, QStringList{QStringLiteral("Command %1 voice=%2").arg(QLatin1String(cmd[0]), phrase)});
+            }
+            log->events.clear();
         }
+    for (const Voice& v : testVoices().mid(0, 3)) {
+        const QString heard = sayAfterKey(withoutLeadingPause(speak(QStringLiteral("setup nimbrelle"), v)), 50);
+        EXPECT_NE(heard, QStringLiteral("end nimbrelle")) << v.name;
+        EXPECT_FALSE(log->events.contains(QStringLiteral("Command End voice=end nimbrelle")));
         log->events.clear();
     }
 }

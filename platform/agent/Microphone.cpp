@@ -4,8 +4,11 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/introspect.h>
@@ -21,6 +24,9 @@ const char* const kCannotOpen = "The microphone cannot be opened.";
 // Small pieces: the first samples come soon after the recording starts and
 // the result close behind the last word.
 constexpr uint32_t kFragmentBytes = Microphone::kSampleRate * 2 / 50; // 20 ms
+// More than a listen can last waiting for the UI thread: a server sending
+// faster than time passes is not a microphone.
+constexpr qsizetype kMostPendingBytes = Microphone::kSampleRate * 2 * 30;
 } // namespace
 
 // Everything below the mutex is touched on the client library's thread, or
@@ -39,6 +45,18 @@ struct Microphone::Link
     bool wantRecording = false;
     // Server and source looked up since the last change.
     int lookups = 0;
+    // Lookups under way. The library forgets a question asked of a server
+    // that goes, so they are kept here rather than freed by the answer.
+    struct Ask
+    {
+        Link* link;
+        int lookup;
+    };
+    std::vector<std::unique_ptr<Ask>> asks;
+    // A server that tells of changes and does not answer gets no more
+    // questions than these; the last change is asked about once it does.
+    static constexpr size_t kMostAsks = 8;
+    bool askAgain = false;
 
     std::mutex mutex;
     QByteArray pending;
@@ -105,14 +123,22 @@ struct Microphone::Link
             if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
                 return;
             bool post = false;
+            bool flooded = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (data)
+                flooded = pending.size() + qsizetype(bytes) > kMostPendingBytes;
+                if (flooded)
+                    pending.clear();
+                else if (data)
                     pending.append(static_cast<const char*>(data), qsizetype(bytes));
                 else // a hole: silence in its place keeps the timing
                     pending.append(QByteArray(qsizetype(bytes), '\0'));
-                post = !flushPosted;
-                flushPosted = true;
+                post = !flooded && !flushPosted;
+                flushPosted = flushPosted || post;
+            }
+            if (flooded) {
+                failRecording(kCannotOpen);
+                return;
             }
             pa_stream_drop(stream);
             if (post)
@@ -152,6 +178,14 @@ struct Microphone::Link
     {
         auto* link = static_cast<Link*>(self);
         const pa_stream_state_t state = pa_stream_get_state(s);
+        // The samples are taken as what was asked for: anything else the
+        // server settles on is not used.
+        if (state == PA_STREAM_READY) {
+            const pa_sample_spec* got = pa_stream_get_sample_spec(s);
+            if (!got || got->format != PA_SAMPLE_S16LE || got->rate != uint32_t(Microphone::kSampleRate) || got->channels != 1)
+                link->failRecording(kCannotOpen);
+            return;
+        }
         // No such source: it went before the server told of it.
         if (state == PA_STREAM_FAILED && pa_context_errno(pa_stream_get_context(s)) == PA_ERR_NOENTITY)
             link->failRecording(kNoMicrophone);
@@ -164,12 +198,12 @@ struct Microphone::Link
     void lookUp()
     {
         const int lookup = ++lookups;
-        struct Ask
-        {
-            Link* link;
-            int lookup;
-        };
-        auto* ask = new Ask{this, lookup};
+        if (asks.size() >= kMostAsks) {
+            askAgain = true;
+            return;
+        }
+        asks.push_back(std::make_unique<Ask>(Ask{this, lookup}));
+        Ask* const ask = asks.back().get();
         pa_operation* op = pa_context_get_server_info(
             context,
             [](pa_context* c, const pa_server_info* info, void* a) {
@@ -178,7 +212,7 @@ struct Microphone::Link
                 if (ask->lookup != link->lookups || !info || !info->default_source_name) {
                     if (ask->lookup == link->lookups)
                         link->sourceKnown(false);
-                    delete ask;
+                    link->forget(ask);
                     return;
                 }
                 link->defaultSource = QByteArray(info->default_source_name);
@@ -193,21 +227,30 @@ struct Microphone::Link
                                 ask->link->sourceKnown(false);
                         }
                         if (eol != 0)
-                            delete ask;
+                            ask->link->forget(ask);
                     },
                     ask);
                 if (op)
                     pa_operation_unref(op);
                 else {
                     link->sourceKnown(false);
-                    delete ask;
+                    link->forget(ask);
                 }
             },
             ask);
         if (op)
             pa_operation_unref(op);
         else
-            delete ask;
+            forget(ask);
+    }
+
+    void forget(Ask* ask)
+    {
+        asks.erase(std::find_if(asks.begin(), asks.end(), [ask](const auto& a) { return a.get() == ask; }));
+        if (askAgain && context && pa_context_get_state(context) == PA_CONTEXT_READY) {
+            askAgain = false;
+            lookUp();
+        }
     }
 
     void sourceKnown(bool present)

@@ -117,11 +117,29 @@ bool PulseServer::playSilence(QString* error)
         p.setProcessEnvironment(environment());
         p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
         if (p.waitForFinished(3000) && !p.readAllStandardOutput().trimmed().isEmpty())
-            return true;
+            return settle(error);
         QThread::msleep(50);
     }
     *error = QStringLiteral("the silence does not play");
     return false;
+}
+
+bool PulseServer::settle(QString* error)
+{
+    // A daemon just started hands a recording nothing for up to a second
+    // and a half, and what is played meanwhile is lost to it: once one
+    // recording has had samples, the next ones have them at once.
+    QProcess record;
+    record.setProcessEnvironment(environment());
+    record.setStandardErrorFile(QProcess::nullDevice());
+    record.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                                           QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+    const bool samples = record.waitForStarted(5000) && record.waitForReadyRead(15000);
+    record.kill();
+    record.waitForFinished(3000);
+    if (!samples)
+        *error = QStringLiteral("a recording from the daemon has no samples");
+    return samples;
 }
 
 } // namespace nbtest

@@ -23,7 +23,8 @@ public:
     bool addMicrophone(QString* error);
     // Silence played into the null sink all along, as a room is never quiet
     // to a real microphone: its samples flow from the moment a recording
-    // starts, and what comes before is gone.
+    // starts, and what comes before is gone. Returns once a recording has
+    // its samples at once.
     bool playSilence(QString* error);
     // The value for PULSE_SERVER.
     QString serverAddress() const;
@@ -31,6 +32,8 @@ public:
     QProcessEnvironment environment() const;
 
 private:
+    bool settle(QString* error);
+
     Modules m_modules;
     QTemporaryDir m_dir;
     QProcess m_daemon;

@@ -418,6 +418,60 @@ TEST_F(PulseListening, TheRecogniserIsFedWhatWasPlayedWholeOnceAndInOrder)
     ASSERT_EQ(tape->utterances.size(), 3u);
 }
 
+TEST_F(PulseListening, AServerThatStopsAnsweringOrGoesAwayNeverHoldsTheUIThread)
+{
+    ASSERT_TRUE(waitFor([] { return nb::AudioServer::instance().answers(); }, 20000));
+    // A daemon of its own: the suite's has to stay.
+    PulseServer own;
+    {
+        const ExcusedWait testsOwnWork;
+        QString error;
+        ASSERT_TRUE(own.start(&error) && own.addMicrophone(&error) && own.playSilence(&error)) << error.toStdString();
+    }
+    const QByteArray suites = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", own.serverAddress().toLocal8Bit());
+    auto tape = std::make_shared<Tape>();
+    nb::AgentOptions options(optionsFile());
+    auto ears = std::make_unique<nb::ListeningController>(options, [tape] { return std::make_unique<TapeRecognizer>(tape); });
+    quiet();
+    auto& c = load();
+    c.Commands().Add(QStringLiteral("CheckMail"), QStringLiteral("CheckMail"), QStringLiteral("check mail"));
+    ASSERT_TRUE(waitFor([&] {
+        ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+        return ears->isListening();
+    }, 10000)) << ears->tip().text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return ears->isHearing(); }, 10000)) << ears->tip().text().toStdString();
+    // Stops answering: letting go, and the next press and release, wait
+    // for nothing.
+    own.freeze();
+    ears->stopListening();
+    EXPECT_FALSE(ears->isListening());
+    ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+    EXPECT_TRUE(ears->isListening());
+    EXPECT_FALSE(ears->isHearing());
+    ears->stopListening();
+    own.thaw();
+    // Answers again: heard from as before.
+    ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+    ASSERT_TRUE(waitFor([&] { return ears->isHearing(); }, 10000)) << ears->tip().text().toStdString();
+    // Goes away mid-listen: the listen ends and says why, and so does the
+    // next press.
+    {
+        const ExcusedWait testsOwnWork;
+        own.kill();
+    }
+    const QStringList why{QStringLiteral("No microphone was found."), QStringLiteral("The microphone cannot be opened.")};
+    EXPECT_TRUE(waitFor([&] { return !ears->isListening() && why.contains(ears->tip().text()); }, 10000))
+        << ears->tip().text().toStdString();
+    ears->tip().hide();
+    ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+    EXPECT_TRUE(waitFor([&] { return !ears->isListening() && why.contains(ears->tip().text()); }, 10000))
+        << ears->tip().text().toStdString();
+    ears.reset();
+    qputenv("PULSE_SERVER", suites);
+    stalls.check();
+}
+
 TEST_F(PulseListening, TheEventCarriesTheCommandsOwnVoiceTextAsStored)
 {
     auto& c = load();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 
 namespace nbtest {
 
@@ -21,6 +22,25 @@ PulseServer::~PulseServer()
     }
 }
 
+void PulseServer::freeze()
+{
+    if (m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), SIGSTOP);
+}
+
+void PulseServer::thaw()
+{
+    if (m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), SIGCONT);
+}
+
+void PulseServer::kill()
+{
+    thaw();
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
 QString PulseServer::serverAddress() const
 {
     return QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("pulse/native"));
@@ -33,7 +53,9 @@ QProcessEnvironment PulseServer::environment() const
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.filePath(QStringLiteral("pulse")));
     env.insert(QStringLiteral("PULSE_SERVER"), serverAddress());
     env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // No session bus: without an address the bus library would start one
+    // for the X display, and a second daemon would find its name taken.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
     return env;
 }
 

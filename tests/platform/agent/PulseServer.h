@@ -26,6 +26,11 @@ public:
     // starts, and what comes before is gone. Returns once a recording has
     // its samples at once.
     bool playSilence(QString* error);
+    // The daemon stops answering (stopped, its socket still there) and goes
+    // on again; or goes away for good.
+    void freeze();
+    void thaw();
+    void kill();
     // The value for PULSE_SERVER.
     QString serverAddress() const;
     // Environment for pactl/parec talking to this daemon.

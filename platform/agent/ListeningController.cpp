@@ -30,6 +30,16 @@ ListeningController::ListeningController(AgentOptions& options, RecognitionWorke
     m_thread.start();
 
     connect(m_microphone, &Microphone::samples, this, &ListeningController::samples);
+    connect(m_microphone, &Microphone::failed, this, [this](const QString& message) {
+        if (!isListening())
+            return;
+        const int utterance = m_current;
+        QPointer<DesktopCharacter> c = m_utterances.value(utterance).character;
+        stopListening();
+        m_utterances.remove(utterance); // the message, not a verdict, is the answer
+        if (c)
+            say(*c, message, true, true);
+    });
     connect(m_key, &ListeningKey::pressed, this, [this] {
         if (DesktopCharacter* c = keyCharacter ? keyCharacter() : nullptr)
             startListening(*c, WhileKeyHeld);
@@ -184,6 +194,8 @@ void ListeningController::startListening(DesktopCharacter& character, Mode mode)
         say(character, QStringLiteral("No microphone was found."), true, true);
         return;
     }
+    // From the key going down, opening the microphone included.
+    m_sinceStart.start();
     QString error;
     if (!m_microphone->open(&error)) {
         say(character, error, true, true);
@@ -194,7 +206,6 @@ void ListeningController::startListening(DesktopCharacter& character, Mode mode)
     m_utterances.insert(m_current, {&character, phrasesOf(character)});
     m_mode = mode;
     m_flowing = false;
-    m_sinceStart.start();
     m_silence.reset();
     m_longest.start(mode == WhileKeyHeld ? kLongestHoldMs : SilenceDetector::kLongestMs + 1000);
     QMetaObject::invokeMethod(m_worker, [w = m_worker, u = m_current] { w->begin(u); });

@@ -7,18 +7,24 @@
 #include "SpokenPhrases.h"
 
 #include "platform/agent/AgentOptions.h"
+#include "platform/agent/AudioServer.h"
 #include "platform/agent/ListeningController.h"
 #include "platform/agent/ListeningKey.h"
 #include "platform/agent/ListeningTip.h"
+#include "platform/agent/SpeechRecognizer.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <random>
 
 using namespace nbtest;
 
@@ -46,6 +52,83 @@ int recordingStreams()
         n += fields.size() > 2 && fields[2] != "-";
     }
     return n;
+}
+
+// What a recogniser is fed, utterance by utterance, kept for the test to
+// compare with what was played.
+struct Tape
+{
+    std::mutex mutex;
+    std::vector<std::vector<int16_t>> utterances;
+
+    std::vector<int16_t> last()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return utterances.empty() ? std::vector<int16_t>{} : utterances.back();
+    }
+};
+
+class TapeRecognizer : public nb::SpeechRecognizer
+{
+public:
+    explicit TapeRecognizer(std::shared_ptr<Tape> tape) : m_tape(std::move(tape)) {}
+    bool setPhrases(const QStringList&, QStringList*, QString*) override { return true; }
+    void begin() override
+    {
+        std::lock_guard<std::mutex> lock(m_tape->mutex);
+        m_tape->utterances.emplace_back();
+    }
+    void feed(const int16_t* samples, int count) override
+    {
+        std::lock_guard<std::mutex> lock(m_tape->mutex);
+        m_tape->utterances.back().insert(m_tape->utterances.back().end(), samples, samples + count);
+    }
+    QString finish() override { return {}; }
+
+private:
+    std::shared_ptr<Tape> m_tape;
+};
+
+// Noise below 7 kHz, different for every seed: any 50 ms of it is found at
+// one place only, and it passes the server's resampling.
+std::vector<int16_t> markedNoise(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> white(-12000, 12000);
+    std::vector<double> x(size_t(count) + 4);
+    for (double& v : x)
+        v = white(random);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i + 2 < x.size(); ++i)
+            x[i] = (x[i] + 2 * x[i + 1] + x[i + 2]) / 4;
+    return std::vector<int16_t>(x.begin(), x.begin() + count);
+}
+
+// Normalised correlation of the pattern with the signal at the offset.
+double correlation(const std::vector<int16_t>& signal, long at, const int16_t* pattern, int n)
+{
+    if (at < 0 || at + n > long(signal.size()))
+        return 0;
+    double sp = 0, ss = 0, pp = 0;
+    for (int i = 0; i < n; ++i) {
+        sp += double(signal[size_t(at + i)]) * pattern[i];
+        ss += double(signal[size_t(at + i)]) * signal[size_t(at + i)];
+        pp += double(pattern[i]) * pattern[i];
+    }
+    return ss > 0 && pp > 0 ? sp / std::sqrt(ss * pp) : 0;
+}
+
+// Where in the signal the pattern lies best, and how well.
+std::pair<long, double> bestPlace(const std::vector<int16_t>& signal, const int16_t* pattern, int n, long from, long to)
+{
+    const ExcusedWait testsOwnWork;
+    std::pair<long, double> best{-1, 0};
+    for (long at = std::max(0L, from); at <= std::min(to, long(signal.size()) - n); ++at) {
+        const double c = correlation(signal, at, pattern, n);
+        if (c > best.second)
+            best = {at, c};
+    }
+    return best;
 }
 } // namespace
 
@@ -258,6 +341,135 @@ TEST_F(PulseListening, TheTipSaysListeningOnlyOnceTheMicrophonesSamplesFlow)
     ears().stopListening();
     QObject::disconnect(started);
     QObject::disconnect(flowing);
+}
+
+TEST_F(PulseListening, TheRecogniserIsFedWhatWasPlayedWholeOnceAndInOrder)
+{
+    // The real microphone and controller, with a recogniser that keeps what
+    // it is fed.
+    auto tape = std::make_shared<Tape>();
+    nb::AgentOptions options(optionsFile());
+    nb::ListeningController ears(options, [tape] { return std::make_unique<TapeRecognizer>(tape); });
+    quiet();
+    auto& c = load();
+    c.Commands().Add(QStringLiteral("CheckMail"), QStringLiteral("CheckMail"), QStringLiteral("check mail"));
+    ASSERT_TRUE(waitFor([] { return nb::AudioServer::instance().answers(); }, 20000));
+    constexpr int kWindow = 800; // 50 ms
+    constexpr int kLength = 24000; // 1.5 s
+    for (unsigned listen = 1; listen <= 3; ++listen) {
+        SCOPED_TRACE(listen);
+        const std::vector<int16_t> played = markedNoise(listen, kLength);
+        // Sound while nobody listens (then a pause, so that all of it is
+        // over once the player is done) is no part of the next listen.
+        std::vector<int16_t> unheard = markedNoise(100 + listen, kLength / 3);
+        unheard.resize(unheard.size() + 4800);
+        std::unique_ptr<QProcess> before = startPlaying(unheard, QStringLiteral("unheard.raw"));
+        ASSERT_TRUE(waitFor([&] { return before->state() == QProcess::NotRunning; }, 15000));
+        ASSERT_EQ(before->exitCode(), 0) << before->readAllStandardError().toStdString();
+        bool done = false;
+        auto conn = QObject::connect(&ears, &nb::ListeningController::utteranceDone, [&] { done = true; });
+        ears.startListening(c, nb::ListeningController::WhileKeyHeld);
+        ASSERT_TRUE(ears.isListening()) << ears.tip().text().toStdString();
+        ASSERT_TRUE(waitFor([&] { return ears.isHearing(); }, 10000)) << ears.tip().text().toStdString();
+        std::unique_ptr<QProcess> play = startPlaying(played, QStringLiteral("noise.raw"));
+        ASSERT_TRUE(waitFor([&] { return tape->last().size() > size_t(kLength) / 3; }, 15000));
+        // A busy UI thread while samples come: they wait, and none is lost.
+        {
+            const ExcusedWait testsOwnWork;
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 400) {
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return play->state() == QProcess::NotRunning; }, 15000));
+        ASSERT_EQ(play->exitCode(), 0) << play->readAllStandardError().toStdString();
+        // Until the end of the sound, and a little silence, has come.
+        ASSERT_TRUE(waitFor([&] {
+            const std::vector<int16_t> got = tape->last();
+            const std::pair<long, double> end =
+                bestPlace(got, played.data() + kLength - kWindow, kWindow, long(got.size()) - 16000, long(got.size()));
+            return end.second > 0.9 && long(got.size()) > end.first + 3 * kWindow;
+        }, 15000));
+        ears.stopListening();
+        ASSERT_TRUE(waitFor([&] { return done; }, 15000));
+        QObject::disconnect(conn);
+
+        const ExcusedWait testsOwnWork;
+        const std::vector<int16_t> got = tape->last();
+        // Where the sound begins in what was fed.
+        const std::pair<long, double> start = bestPlace(got, played.data(), kWindow, 0, long(got.size()));
+        ASSERT_GT(start.second, 0.9) << "the start of the sound was not fed";
+        // Before it only the silence the room makes: nothing from an earlier
+        // listen or from while nobody listened.
+        for (long i = 0; i + 200 < start.first; ++i)
+            ASSERT_LT(std::abs(got[size_t(i)]), 300) << "sound before the sound played, at sample " << i;
+        // Every 50 ms of it once, where it belongs: none dropped, repeated or
+        // moved.
+        for (int w = 0; w + kWindow <= kLength; w += kWindow) {
+            const long expected = start.first + w;
+            EXPECT_GT(correlation(got, expected, played.data() + w, kWindow), 0.9) << "piece at " << w << " not in place";
+            const std::pair<long, double> elsewhere = std::max(
+                bestPlace(got, played.data() + w, kWindow, 0, expected - kWindow),
+                bestPlace(got, played.data() + w, kWindow, expected + kWindow, long(got.size())),
+                [](auto a, auto b) { return a.second < b.second; });
+            EXPECT_LT(elsewhere.second, 0.5) << "piece at " << w << " also fed at " << elsewhere.first;
+        }
+    }
+    ASSERT_EQ(tape->utterances.size(), 3u);
+}
+
+TEST_F(PulseListening, AServerThatStopsAnsweringOrGoesAwayNeverHoldsTheUIThread)
+{
+    ASSERT_TRUE(waitFor([] { return nb::AudioServer::instance().answers(); }, 20000));
+    // A daemon of its own: the suite's has to stay.
+    PulseServer own;
+    {
+        const ExcusedWait testsOwnWork;
+        QString error;
+        ASSERT_TRUE(own.start(&error) && own.addMicrophone(&error) && own.playSilence(&error)) << error.toStdString();
+    }
+    const QByteArray suites = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", own.serverAddress().toLocal8Bit());
+    auto tape = std::make_shared<Tape>();
+    nb::AgentOptions options(optionsFile());
+    auto ears = std::make_unique<nb::ListeningController>(options, [tape] { return std::make_unique<TapeRecognizer>(tape); });
+    quiet();
+    auto& c = load();
+    c.Commands().Add(QStringLiteral("CheckMail"), QStringLiteral("CheckMail"), QStringLiteral("check mail"));
+    ASSERT_TRUE(waitFor([&] {
+        ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+        return ears->isListening();
+    }, 10000)) << ears->tip().text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return ears->isHearing(); }, 10000)) << ears->tip().text().toStdString();
+    // Stops answering: letting go, and the next press and release, wait
+    // for nothing.
+    own.freeze();
+    ears->stopListening();
+    EXPECT_FALSE(ears->isListening());
+    ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+    EXPECT_TRUE(ears->isListening());
+    EXPECT_FALSE(ears->isHearing());
+    ears->stopListening();
+    own.thaw();
+    // Answers again: heard from as before.
+    ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+    ASSERT_TRUE(waitFor([&] { return ears->isHearing(); }, 10000)) << ears->tip().text().toStdString();
+    // Goes away mid-listen: the listen ends and says why, and so does the
+    // next press.
+    {
+        const ExcusedWait testsOwnWork;
+        own.kill();
+    }
+    const QStringList why{QStringLiteral("No microphone was found."), QStringLiteral("The microphone cannot be opened.")};
+    EXPECT_TRUE(waitFor([&] { return !ears->isListening() && why.contains(ears->tip().text()); }, 10000))
+        << ears->tip().text().toStdString();
+    ears->tip().hide();
+    ears->startListening(c, nb::ListeningController::WhileKeyHeld);
+    EXPECT_TRUE(waitFor([&] { return !ears->isListening() && why.contains(ears->tip().text()); }, 10000))
+        << ears->tip().text().toStdString();
+    ears.reset();
+    qputenv("PULSE_SERVER", suites);
+    stalls.check();
 }
 
 TEST_F(PulseListening, TheEventCarriesTheCommandsOwnVoiceTextAsStored)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 
 namespace nbtest {
 
@@ -21,6 +22,25 @@ PulseServer::~PulseServer()
     }
 }
 
+void PulseServer::freeze()
+{
+    if (m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), SIGSTOP);
+}
+
+void PulseServer::thaw()
+{
+    if (m_daemon.processId() > 0)
+        ::kill(pid_t(m_daemon.processId()), SIGCONT);
+}
+
+void PulseServer::kill()
+{
+    thaw();
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
 QString PulseServer::serverAddress() const
 {
     return QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("pulse/native"));
@@ -33,7 +53,9 @@ QProcessEnvironment PulseServer::environment() const
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.filePath(QStringLiteral("pulse")));
     env.insert(QStringLiteral("PULSE_SERVER"), serverAddress());
     env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // No session bus: without an address the bus library would start one
+    // for the X display, and a second daemon would find its name taken.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
     return env;
 }
 
@@ -117,11 +139,29 @@ bool PulseServer::playSilence(QString* error)
         p.setProcessEnvironment(environment());
         p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
         if (p.waitForFinished(3000) && !p.readAllStandardOutput().trimmed().isEmpty())
-            return true;
+            return settle(error);
         QThread::msleep(50);
     }
     *error = QStringLiteral("the silence does not play");
     return false;
+}
+
+bool PulseServer::settle(QString* error)
+{
+    // A daemon just started hands a recording nothing for up to a second
+    // and a half, and what is played meanwhile is lost to it: once one
+    // recording has had samples, the next ones have them at once.
+    QProcess record;
+    record.setProcessEnvironment(environment());
+    record.setStandardErrorFile(QProcess::nullDevice());
+    record.start(QStringLiteral("parec"), {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                                           QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+    const bool samples = record.waitForStarted(5000) && record.waitForReadyRead(15000);
+    record.kill();
+    record.waitForFinished(3000);
+    if (!samples)
+        *error = QStringLiteral("a recording from the daemon has no samples");
+    return samples;
 }
 
 } // namespace nbtest

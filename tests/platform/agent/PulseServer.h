@@ -23,14 +23,22 @@ public:
     bool addMicrophone(QString* error);
     // Silence played into the null sink all along, as a room is never quiet
     // to a real microphone: its samples flow from the moment a recording
-    // starts, and what comes before is gone.
+    // starts, and what comes before is gone. Returns once a recording has
+    // its samples at once.
     bool playSilence(QString* error);
+    // The daemon stops answering (stopped, its socket still there) and goes
+    // on again; or goes away for good.
+    void freeze();
+    void thaw();
+    void kill();
     // The value for PULSE_SERVER.
     QString serverAddress() const;
     // Environment for pactl/parec talking to this daemon.
     QProcessEnvironment environment() const;
 
 private:
+    bool settle(QString* error);
+
     Modules m_modules;
     QTemporaryDir m_dir;
     QProcess m_daemon;

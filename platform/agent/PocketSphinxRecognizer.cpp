@@ -6,6 +6,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmn.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
 
 #include <algorithm>
@@ -176,8 +177,6 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelFolder)
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer()
 {
-    if (m_loop && m_inUtterance)
-        ps_end_utt(m_loop);
     for (ps_decoder_t* ps : {m_grammar, m_loop})
         if (ps)
             ps_free(ps);
@@ -269,10 +268,7 @@ bool PocketSphinxRecognizer::setPhrases(const QStringList& phrases, QStringList*
 {
     if (!start(error))
         return false;
-    if (m_inUtterance) {
-        ps_end_utt(m_loop);
-        m_inUtterance = false;
-    }
+    m_inUtterance = false;
     QStringList sayable;
     for (const QString& phrase : phrases) {
         const QStringList words = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -319,20 +315,28 @@ void PocketSphinxRecognizer::begin()
 {
     if (!m_searchReady)
         return;
-    if (m_inUtterance)
-        ps_end_utt(m_loop);
-    // Each utterance is a stream of its own that starts from the model's
-    // cepstral mean; the first pass only sums the utterance's features.
-    ps_start_stream(m_loop);
-    cmn_live_set(ps_get_feat(m_loop)->cmn_struct, m_modelMean.data());
+    // Each utterance is a stream of its own. While it lasts only its
+    // features are summed (the loop decoder's front end, idle until
+    // finish()), which costs little while the key is held.
+    fe_t* fe = ps_get_fe(m_loop);
+    fe_start_stream(fe);
+    m_inUtterance = fe_start_utt(fe) >= 0;
     m_dither = 1;
     m_margin = std::numeric_limits<double>::quiet_NaN();
     m_samples.clear();
     m_tooLong = false;
-    m_inUtterance = ps_start_utt(m_loop) >= 0;
-    cmn_t* cmn = ps_get_feat(m_loop)->cmn_struct;
-    std::fill(cmn->sum, cmn->sum + cmn->veclen, 0.f);
-    cmn->nframe = 0;
+    m_cepSum.assign(m_modelMean.size(), 0.0);
+    m_cepFrames = 0;
+}
+
+void PocketSphinxRecognizer::sumFeatures(const float* frame)
+{
+    // As the engine's running mean does: frames without energy are left out.
+    if (frame[0] < 0)
+        return;
+    for (size_t i = 0; i < m_cepSum.size(); ++i)
+        m_cepSum[i] += frame[i];
+    ++m_cepFrames;
 }
 
 void PocketSphinxRecognizer::feed(const int16_t* samples, int count)
@@ -356,15 +360,36 @@ void PocketSphinxRecognizer::feed(const int16_t* samples, int count)
         if ((m_dither >> 30) == 0 && m_samples[i] < 32767)
             ++m_samples[i];
     }
-    ps_process_raw(m_loop, m_samples.data() + from, m_samples.size() - from, FALSE, FALSE);
+    fe_t* fe = ps_get_fe(m_loop);
+    const size_t width = m_modelMean.size();
+    constexpr int kFrames = 32;
+    std::vector<float> cep(width * kFrames);
+    std::vector<float*> rows(kFrames);
+    for (int f = 0; f < kFrames; ++f)
+        rows[size_t(f)] = cep.data() + size_t(f) * width;
+    const int16* in = m_samples.data() + from;
+    size_t left = m_samples.size() - from;
+    while (left > 0) {
+        int32 frames = kFrames;
+        if (fe_process_frames(fe, &in, &left, rows.data(), &frames, nullptr) < 0)
+            break;
+        for (int f = 0; f < frames; ++f)
+            sumFeatures(rows[size_t(f)]);
+        if (frames == 0 && left > 0)
+            break; // cannot happen: a frame's worth of samples always makes one
+    }
 }
 
 QString PocketSphinxRecognizer::finish()
 {
     if (!m_inUtterance)
         return {};
-    ps_end_utt(m_loop);
     m_inUtterance = false;
+    std::vector<float> last(m_modelMean.size());
+    int32 lastFrames = 0;
+    fe_end_utt(ps_get_fe(m_loop), last.data(), &lastFrames);
+    if (lastFrames > 0)
+        sumFeatures(last.data());
     if (m_tooLong || m_samples.empty())
         return {};
     // The model's features were normalised by each training utterance's own
@@ -372,10 +397,9 @@ QString PocketSphinxRecognizer::finish()
     // others, and one carried over from earlier speech makes the verdict
     // depend on it. So the second pass starts from the mean of this
     // utterance's features, steadied by the model's own.
-    const cmn_t* sums = ps_get_feat(m_loop)->cmn_struct;
     std::vector<float> mean(m_modelMean.size());
     for (size_t i = 0; i < mean.size(); ++i)
-        mean[i] = float((kPriorFrames * m_modelMean[i] + sums->sum[i]) / (kPriorFrames + std::max(0, sums->nframe)));
+        mean[i] = float((kPriorFrames * m_modelMean[i] + m_cepSum[i]) / (kPriorFrames + double(m_cepFrames)));
     for (ps_decoder_t* ps : {m_grammar, m_loop}) {
         ps_start_stream(ps);
         cmn_live_set(ps_get_feat(ps)->cmn_struct, mean.data());

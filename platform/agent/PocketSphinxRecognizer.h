@@ -50,6 +50,7 @@ public:
 private:
     bool start(QString* error);
     bool knows(const QString& word);
+    void sumFeatures(const float* frame);
 
     QString m_folder;
     cmd_ln_s* m_grammarConfig = nullptr;
@@ -67,6 +68,8 @@ private:
     static constexpr size_t kMaxSamples = 16000 * 30;
     std::vector<int16_t> m_samples;
     bool m_tooLong = false;
+    std::vector<double> m_cepSum; // of this utterance's features
+    long m_cepFrames = 0;
     double m_margin = std::numeric_limits<double>::quiet_NaN();
 };
 

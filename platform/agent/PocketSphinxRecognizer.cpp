@@ -33,17 +33,18 @@ struct Bar
     double wordMargin;      // each word's own stretch
     double speechInPauses;  // of the loud frames free phones hear as speech
 };
-// A looser speechInPauses turned down renderings of "check mail"; a word
-// bar near the strict one costs "check mail" and "launch mail program"
-// half of theirs, so only words far off count against a phrase here.
-constexpr Bar kBar{48, 100, 0.4};
+// A tighter speechInPauses turns down quick renderings of "check mail"; a
+// word bar near the strict one costs "check mail" and "launch mail
+// program" half of theirs, so only words far off count against a phrase.
+constexpr Bar kBar{48, 100, 0.35};
 // Phrases whose command cannot be undone are heard only when clear: every
 // word close to free phones over its own stretch, hardly any loud speech
 // left over. In noise free phones explain the sound worse too, so both
 // margins widen by kNoiseAllowance per dB the utterance's speech stands
-// less than kCleanSnrDb above its floor: tuned on the exit's phrase
-// against everyday speech, its phrase kept in 20 of 21 renderings clean
-// and 15 of 21 at -20 dB, other speech taken for it in under 1 %.
+// less than kCleanSnrDb above its floor. Tuned on the exit's phrase
+// against everyday speech (espeak-ng, 21 renderings): the phrase kept in 20
+// clean and 17 at -20 dB, other speech taken for it about once in 100
+// renderings (with no widening, 6 at -20 dB and 0.6 in 100).
 constexpr Bar kStrictBar{30, 48, 0.1};
 constexpr double kCleanSnrDb = 40, kNoiseAllowance = 0.5;
 // How far above the utterance's own noise floor a frame must be to be
@@ -52,8 +53,8 @@ constexpr double kCleanSnrDb = 40, kNoiseAllowance = 0.5;
 constexpr double kAboveFloorDb = 10;
 // How many frames' worth the model's starting cepstral mean weighs against
 // the utterance's own when the second pass normalises the features (with
-// none, short phrases were confused with each other; with far more, quiet
-// and noisy renderings fell to the fixed mean's faults).
+// none, commands were confused with each other; with 1000, other speech
+// was taken for commands more often).
 constexpr double kPriorFrames = 300;
 
 // Silence, noise and breath marks of both decoders, and empty links.

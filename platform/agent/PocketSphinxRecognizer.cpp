@@ -6,9 +6,11 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
 #include <sphinxbase/cmn.h>
+#include <sphinxbase/fe.h>
 #include <sphinxbase/feat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -19,22 +21,41 @@ static_assert(std::is_same_v<mfcc_t, float>, "the cepstral means are kept as flo
 const char* const kSearch = "commands";
 // How much worse per frame (in the engine's log units) the best phrase may
 // explain its own stretch of sound than free phones do and still count, and
-// how much of what free phones hear as speech the phrase may leave to its
-// pauses. Measured with benchmarks/voice on synthetic voices and everyday
-// sentences (tuned on everydaySentences, checked on heldOutSentences).
+// how much of what free phones hear as speech (loud frames only, see
+// kAboveFloorDb) the phrase may leave to its pauses. Measured with
+// benchmarks/voice on synthetic voices and everyday sentences, clean and in
+// pink noise (tuned on everydaySentences, checked on heldOutSentences and
+// other synthesisers). They assume the features of the second pass
+// (kPriorFrames) and the loud frames of kAboveFloorDb.
 struct Bar
 {
     double margin;          // the phrase's whole stretch
     double wordMargin;      // each word's own stretch
-    double speechInPauses;  // of what free phones hear as speech
+    double speechInPauses;  // of the loud frames free phones hear as speech
 };
-constexpr Bar kBar{47, 1e9, 0.5};
+// A tighter speechInPauses turns down quick renderings of "check mail"; a
+// word bar near the strict one costs "check mail" and "launch mail
+// program" half of theirs, so only words far off count against a phrase.
+constexpr Bar kBar{48, 100, 0.35};
 // Phrases whose command cannot be undone are heard only when clear: every
-// word close to free phones over its own stretch, little speech left over.
-// Tuned like kBar, on the exit's phrase against sentences near it ("end of
-// the day", "and nimble"; 21 renderings each): taken for it 70 times in 210
-// with kBar, 18 with this, which loses 1 of 21 renderings of the phrase.
-constexpr Bar kStrictBar{35, 40, 0.35};
+// word close to free phones over its own stretch, hardly any loud speech
+// left over. In noise free phones explain the sound worse too, so both
+// margins widen by kNoiseAllowance per dB the utterance's speech stands
+// less than kCleanSnrDb above its floor. Tuned on the exit's phrase
+// against everyday speech (espeak-ng, 21 renderings): the phrase kept in 20
+// clean and 17 at -20 dB, other speech taken for it about once in 100
+// renderings (with no widening, 6 at -20 dB and 0.6 in 100).
+constexpr Bar kStrictBar{30, 48, 0.1};
+constexpr double kCleanSnrDb = 40, kNoiseAllowance = 0.5;
+// How far above the utterance's own noise floor a frame must be to be
+// heard as speech left in the pauses: free phones take steady noise for
+// speech, so noise in the pauses would otherwise count against the phrase.
+constexpr double kAboveFloorDb = 10;
+// How many frames' worth the model's starting cepstral mean weighs against
+// the utterance's own when the second pass normalises the features (with
+// none, commands were confused with each other; with 1000, other speech
+// was taken for commands more often).
+constexpr double kPriorFrames = 300;
 
 // Silence, noise and breath marks of both decoders, and empty links.
 bool isFiller(const char* word)
@@ -76,13 +97,45 @@ double phonesOver(const QList<Segment>& phones, int first, int last)
     return score;
 }
 
+struct Loudness
+{
+    std::vector<bool> loud; // per frame of the features: well above the floor
+    double snrDb = 0;       // the loud tenth of the frames over the quiet tenth
+};
+
+// The energy of each frame of the features (10 ms steps, 25.6 ms windows)
+// against the utterance's quietest tenth: its own noise floor.
+Loudness loudness(const std::vector<int16_t>& samples)
+{
+    constexpr size_t kStep = 160, kWindow = 410;
+    std::vector<double> energy;
+    for (size_t at = 0; at + kWindow <= samples.size(); at += kStep) {
+        double sum = 1;
+        for (size_t i = at; i < at + kWindow; ++i)
+            sum += double(samples[i]) * samples[i];
+        energy.push_back(10 * std::log10(sum / kWindow));
+    }
+    Loudness out;
+    if (energy.empty())
+        return out;
+    std::vector<double> sorted = energy;
+    std::sort(sorted.begin(), sorted.end());
+    const double floor = sorted[sorted.size() / 10];
+    out.snrDb = sorted[sorted.size() * 9 / 10] - floor;
+    out.loud.resize(energy.size());
+    for (size_t f = 0; f < energy.size(); ++f)
+        out.loud[f] = energy[f] >= floor + kAboveFloorDb;
+    return out;
+}
+
 // Whether the phrase the grammar found is what was said: over the stretch
 // from its first word to its last, the phrase must explain the sound nearly
 // as well as free phones do (the pauses around it say nothing either way),
 // and it must not put into pauses much of what free phones hear as speech
 // (a sentence squeezed into a short phrase leaves its other words there);
 // under a strict bar each word must also explain its own stretch well.
-bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& phones, const Bar& bar, double* marginOut)
+bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& phones, const std::vector<bool>& loud, const Bar& bar,
+                         double* marginOut)
 {
     int first = -1, last = -1;
     for (const Segment& s : phrase)
@@ -102,6 +155,8 @@ bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& pho
         if (p.filler)
             continue;
         for (int f = p.first; f <= p.last; ++f) {
+            if (f >= int(loud.size()) || !loud[size_t(f)])
+                continue;
             ++speech;
             const auto in = std::find_if(phrase.begin(), phrase.end(), [f](const Segment& s) { return f >= s.first && f <= s.last; });
             speechInPauses += in == phrase.end() || in->filler;
@@ -124,11 +179,8 @@ PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelFolder)
 PocketSphinxRecognizer::~PocketSphinxRecognizer()
 {
     for (ps_decoder_t* ps : {m_grammar, m_loop})
-        if (ps) {
-            if (m_inUtterance)
-                ps_end_utt(ps);
+        if (ps)
             ps_free(ps);
-        }
     for (cmd_ln_t* c : {m_grammarConfig, m_loopConfig})
         if (c)
             cmd_ln_free_r(c);
@@ -181,11 +233,11 @@ bool PocketSphinxRecognizer::start(QString* error)
     // own dither draws from one generator that both decoders and every
     // utterance share, so feed() dithers instead.
     m_grammarConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmmPath.constData(), "-dict", dictPath.constData(),
-                                  "-beam", "1e-120", "-wbeam", "1e-80", "-pbeam", "1e-120", "-dither", "no",
+                                  "-beam", "1e-120", "-wbeam", "1e-80", "-pbeam", "1e-120", "-dither", "no", "-remove_silence", "no",
                                   "-logfn", "/dev/null", nullptr);
     // Free phones without context: fast enough to run beside the grammar.
     m_loopConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmmPath.constData(), "-dict", dictPath.constData(),
-                               "-allphone", phonesPath.constData(), "-allphone_ci", "yes", "-dither", "no",
+                               "-allphone", phonesPath.constData(), "-allphone_ci", "yes", "-dither", "no", "-remove_silence", "no",
                                "-logfn", "/dev/null", nullptr);
     if (m_grammarConfig && m_loopConfig) {
         m_grammar = ps_init(m_grammarConfig);
@@ -195,14 +247,10 @@ bool PocketSphinxRecognizer::start(QString* error)
         *error = QStringLiteral("The speech model cannot be loaded (%1).").arg(m_folder);
         return false;
     }
-    // The running cepstral mean each decoder starts from: every utterance
-    // starts from it again instead of from what the one before left.
-    for (ps_decoder_t* ps : {m_grammar, m_loop}) {
-        cmn_t* cmn = ps_get_feat(ps)->cmn_struct;
-        std::vector<float>& mean = ps == m_grammar ? m_grammarMean : m_loopMean;
-        mean.assign(size_t(cmn->veclen), 0.f);
-        cmn_live_get(cmn, mean.data());
-    }
+    // The model's starting cepstral mean (the same for both decoders).
+    const cmn_t* cmn = ps_get_feat(m_loop)->cmn_struct;
+    m_modelMean.assign(size_t(cmn->veclen), 0.f);
+    cmn_live_get(ps_get_feat(m_loop)->cmn_struct, m_modelMean.data());
     return true;
 }
 
@@ -221,11 +269,7 @@ bool PocketSphinxRecognizer::setPhrases(const QStringList& phrases, QStringList*
 {
     if (!start(error))
         return false;
-    if (m_inUtterance) {
-        ps_end_utt(m_grammar);
-        ps_end_utt(m_loop);
-        m_inUtterance = false;
-    }
+    m_inUtterance = false;
     QStringList sayable;
     for (const QString& phrase : phrases) {
         const QStringList words = phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -272,51 +316,113 @@ void PocketSphinxRecognizer::begin()
 {
     if (!m_searchReady)
         return;
-    if (m_inUtterance) {
-        ps_end_utt(m_grammar);
-        ps_end_utt(m_loop);
-    }
-    // Each utterance is a stream of its own: the noise estimate and the
-    // cepstral mean start where they started for the first.
-    ps_start_stream(m_grammar);
-    ps_start_stream(m_loop);
-    cmn_live_set(ps_get_feat(m_grammar)->cmn_struct, m_grammarMean.data());
-    cmn_live_set(ps_get_feat(m_loop)->cmn_struct, m_loopMean.data());
+    // Each utterance is a stream of its own. While it lasts only its
+    // features are summed (the loop decoder's front end, idle until
+    // finish()), which costs little while the key is held.
+    fe_t* fe = ps_get_fe(m_loop);
+    fe_start_stream(fe);
+    m_inUtterance = fe_start_utt(fe) >= 0;
     m_dither = 1;
     m_margin = std::numeric_limits<double>::quiet_NaN();
-    m_inUtterance = ps_start_utt(m_grammar) >= 0 && ps_start_utt(m_loop) >= 0;
+    m_samples.clear();
+    m_tooLong = false;
+    m_cepSum.assign(m_modelMean.size(), 0.0);
+    m_cepFrames = 0;
+}
+
+void PocketSphinxRecognizer::sumFeatures(const float* frame)
+{
+    // As the engine's running mean does: frames without energy are left out.
+    if (frame[0] < 0)
+        return;
+    for (size_t i = 0; i < m_cepSum.size(); ++i)
+        m_cepSum[i] += frame[i];
+    ++m_cepFrames;
 }
 
 void PocketSphinxRecognizer::feed(const int16_t* samples, int count)
 {
-    if (!m_inUtterance || count <= 0)
+    if (!m_inUtterance || count <= 0 || m_tooLong)
         return;
+    if (m_samples.size() + size_t(count) > kMaxSamples) {
+        // Nobody holds the key this long for a command.
+        m_tooLong = true;
+        m_samples = {};
+        return;
+    }
     // One least significant bit in a quarter of the samples, as the engine
     // dithers, from a generator started afresh for each utterance: digital
     // silence does not confuse the features, and the same sound is always
     // heard the same.
-    std::vector<int16_t> dithered(samples, samples + count);
-    for (int16_t& s : dithered) {
+    const size_t from = m_samples.size();
+    m_samples.insert(m_samples.end(), samples, samples + count);
+    for (size_t i = from; i < m_samples.size(); ++i) {
         m_dither = m_dither * 1664525u + 1013904223u;
-        if ((m_dither >> 30) == 0 && s < 32767)
-            ++s;
+        if ((m_dither >> 30) == 0 && m_samples[i] < 32767)
+            ++m_samples[i];
     }
-    ps_process_raw(m_grammar, dithered.data(), dithered.size(), FALSE, FALSE);
-    ps_process_raw(m_loop, dithered.data(), dithered.size(), FALSE, FALSE);
+    fe_t* fe = ps_get_fe(m_loop);
+    const size_t width = m_modelMean.size();
+    constexpr int kFrames = 32;
+    std::vector<float> cep(width * kFrames);
+    std::vector<float*> rows(kFrames);
+    for (int f = 0; f < kFrames; ++f)
+        rows[size_t(f)] = cep.data() + size_t(f) * width;
+    const int16* in = m_samples.data() + from;
+    size_t left = m_samples.size() - from;
+    while (left > 0) {
+        int32 frames = kFrames;
+        if (fe_process_frames(fe, &in, &left, rows.data(), &frames, nullptr) < 0)
+            break;
+        for (int f = 0; f < frames; ++f)
+            sumFeatures(rows[size_t(f)]);
+        if (frames == 0 && left > 0)
+            break; // cannot happen: a frame's worth of samples always makes one
+    }
 }
 
 QString PocketSphinxRecognizer::finish()
 {
     if (!m_inUtterance)
         return {};
-    ps_end_utt(m_grammar);
-    ps_end_utt(m_loop);
     m_inUtterance = false;
+    std::vector<float> last(m_modelMean.size());
+    int32 lastFrames = 0;
+    fe_end_utt(ps_get_fe(m_loop), last.data(), &lastFrames);
+    if (lastFrames > 0)
+        sumFeatures(last.data());
+    if (m_tooLong || m_samples.empty())
+        return {};
+    // The model's features were normalised by each training utterance's own
+    // mean; a fixed starting mean suits some voices and rooms and not
+    // others, and one carried over from earlier speech makes the verdict
+    // depend on it. So the second pass starts from the mean of this
+    // utterance's features, steadied by the model's own.
+    std::vector<float> mean(m_modelMean.size());
+    for (size_t i = 0; i < mean.size(); ++i)
+        mean[i] = float((kPriorFrames * m_modelMean[i] + m_cepSum[i]) / (kPriorFrames + double(m_cepFrames)));
+    for (ps_decoder_t* ps : {m_grammar, m_loop}) {
+        ps_start_stream(ps);
+        cmn_live_set(ps_get_feat(ps)->cmn_struct, mean.data());
+        if (ps_start_utt(ps) < 0)
+            return {};
+        ps_process_raw(ps, m_samples.data(), m_samples.size(), FALSE, FALSE);
+        ps_end_utt(ps);
+    }
     int32 score = 0;
     const char* hyp = ps_get_hyp(m_grammar, &score);
     const QString heard = hyp ? QString::fromUtf8(hyp).simplified() : QString();
-    if (heard.isEmpty() ||
-        !soundsLikeThePhrase(segments(m_grammar), segments(m_loop), m_strict.contains(heard) ? kStrictBar : kBar, &m_margin))
+    if (heard.isEmpty())
+        return {};
+    const Loudness sound = loudness(m_samples);
+    Bar bar = kBar;
+    if (m_strict.contains(heard)) {
+        bar = kStrictBar;
+        const double allowance = kNoiseAllowance * std::max(0.0, kCleanSnrDb - sound.snrDb);
+        bar.margin += allowance;
+        bar.wordMargin += allowance;
+    }
+    if (!soundsLikeThePhrase(segments(m_grammar), segments(m_loop), sound.loud, bar, &m_margin))
         return {};
     return heard;
 }

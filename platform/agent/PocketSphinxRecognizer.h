@@ -18,7 +18,9 @@ namespace nb {
 // hears the same audio as free phones: when the best phrase explains the
 // sound much worse than free phones do, it was not a phrase at all.
 // (Keyword spotting, the other way to reject, missed most phrases in
-// synthetic voices here.)
+// synthetic voices here.) While the key is held only the features' mean is
+// gathered; finish() decodes the utterance with both, normalised by its
+// own mean, so a verdict depends on the utterance's samples alone.
 class PocketSphinxRecognizer : public SpeechRecognizer
 {
 public:
@@ -48,6 +50,7 @@ public:
 private:
     bool start(QString* error);
     bool knows(const QString& word);
+    void sumFeatures(const float* frame);
 
     QString m_folder;
     cmd_ln_s* m_grammarConfig = nullptr;
@@ -59,8 +62,14 @@ private:
     QByteArray m_searchName;
     int m_searches = 0;
     QStringList m_strict;
-    std::vector<float> m_grammarMean, m_loopMean;
+    std::vector<float> m_modelMean;
     uint32_t m_dither = 1;
+    // The utterance as heard (dithered), for the second pass at finish().
+    static constexpr size_t kMaxSamples = 16000 * 30;
+    std::vector<int16_t> m_samples;
+    bool m_tooLong = false;
+    std::vector<double> m_cepSum; // of this utterance's features
+    long m_cepFrames = 0;
     double m_margin = std::numeric_limits<double>::quiet_NaN();
 };
 

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace nbtest;
@@ -44,6 +46,61 @@ void listenFor(const QStringList& phrases)
     ASSERT_TRUE(skipped.isEmpty()) << skipped.join(u',').toStdString();
 }
 
+// Pink noise of the given RMS (Paul Kellet's filter over white noise from a
+// fixed seed), as a fan or a busy room makes.
+std::vector<double> pinkNoise(size_t count, double rms)
+{
+    std::vector<double> pink(count);
+    uint32_t seed = 2024;
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0, power = 0;
+    for (double& p : pink) {
+        seed = seed * 1664525u + 1013904223u;
+        const double white = double(seed >> 8) / double(1u << 24) * 2 - 1;
+        b0 = 0.99886 * b0 + white * 0.0555179;
+        b1 = 0.99332 * b1 + white * 0.0750759;
+        b2 = 0.96900 * b2 + white * 0.1538520;
+        b3 = 0.86650 * b3 + white * 0.3104856;
+        b4 = 0.55000 * b4 + white * 0.5329522;
+        b5 = -0.7616 * b5 - white * 0.0168980;
+        p = b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362;
+        b6 = white * 0.115926;
+        power += p * p;
+    }
+    const double gain = rms / std::sqrt(std::max(1e-9, power / double(std::max<size_t>(1, count))));
+    for (double& p : pink)
+        p *= gain;
+    return pink;
+}
+
+std::vector<int16_t> mixed(const std::vector<int16_t>& sound, const std::vector<double>& noise)
+{
+    std::vector<int16_t> out(sound.size());
+    for (size_t i = 0; i < sound.size(); ++i)
+        out[i] = int16_t(std::clamp(std::lround(sound[i] + noise[i % noise.size()]), -32768L, 32767L));
+    return out;
+}
+
+// Pink noise snrDb below the speech's level (over its words, not the
+// pauses around them).
+std::vector<int16_t> withPinkNoise(const std::vector<int16_t>& speech, double snrDb)
+{
+    double power = 0;
+    size_t voiced = 0;
+    for (int16_t s : speech)
+        if (std::abs(s) > 300) {
+            power += double(s) * s;
+            ++voiced;
+        }
+    return mixed(speech, pinkNoise(speech.size(), std::sqrt(power / double(std::max<size_t>(1, voiced))) * std::pow(10.0, -snrDb / 20)));
+}
+
+// The words with only 0.05 s before them: the microphone opened just then.
+std::vector<int16_t> startingEarly(const std::vector<int16_t>& pcm)
+{
+    const auto first = std::find_if(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) > 300; });
+    return std::vector<int16_t>(first - std::min<std::ptrdiff_t>(800, first - pcm.begin()), pcm.end());
+}
+
 } // namespace
 
 TEST(Recognizer, EachCommandIsHeardInEveryVoice)
@@ -55,6 +112,75 @@ TEST(Recognizer, EachCommandIsHeardInEveryVoice)
             ASSERT_FALSE(pcm.empty()) << v.name;
             EXPECT_EQ(hear(recognizer(), pcm), phrase) << v.name << " at " << v.wordsPerMinute << " wpm";
         }
+}
+
+TEST(Recognizer, EachCommandIsHeardWhenItStartsAtOnceOrThroughNoise)
+{
+    // What a microphone opened just before the words, or a quiet fan, makes
+    // of each command (benchmarks/voice measures louder noise).
+    listenFor(kProgramPhrases);
+    recognizer().setStrictPhrases({QStringLiteral("end nimbrelle")});
+    struct Condition
+    {
+        const char* name;
+        std::function<std::vector<int16_t>(const std::vector<int16_t>&)> apply;
+    };
+    const Condition conditions[] = {
+        {"0.05 s before the words", startingEarly},
+        {"pink noise 25 dB below", [](const std::vector<int16_t>& pcm) { return withPinkNoise(pcm, 25); }},
+    };
+    for (const Voice& v : testVoices().mid(0, 3))
+        for (const QString& phrase : kProgramPhrases) {
+            const std::vector<int16_t> pcm = speak(phrase, v);
+            ASSERT_FALSE(pcm.empty()) << v.name;
+            for (const Condition& c : conditions)
+                EXPECT_EQ(hear(recognizer(), c.apply(pcm)).toStdString(), phrase.toStdString())
+                    << v.name << " at " << v.wordsPerMinute << " wpm, " << c.name;
+        }
+    recognizer().setStrictPhrases({});
+}
+
+TEST(Recognizer, EachCommandIsHeardThroughAnyMicrophone)
+{
+    // A quiet microphone or one that dulls the highs shifts every feature
+    // by the same amount; only normalising by the utterance's own mean
+    // takes that shift out again.
+    listenFor(kProgramPhrases);
+    recognizer().setStrictPhrases({QStringLiteral("end nimbrelle")});
+    struct Channel
+    {
+        const char* name;
+        std::function<std::vector<int16_t>(const std::vector<int16_t>&)> apply;
+    };
+    const Channel channels[] = {
+        {"20 dB quieter", [](const std::vector<int16_t>& pcm) {
+             std::vector<int16_t> out(pcm.size());
+             std::transform(pcm.begin(), pcm.end(), out.begin(), [](int16_t s) { return int16_t(s / 10); });
+             return out;
+         }},
+        {"dull", [](const std::vector<int16_t>& pcm) {
+             std::vector<int16_t> out(pcm.size());
+             double y = 0;
+             for (size_t i = 0; i < pcm.size(); ++i)
+                 out[i] = int16_t(std::lround(y = 0.7 * y + 0.3 * pcm[i]));
+             return out;
+         }},
+        {"bright", [](const std::vector<int16_t>& pcm) {
+             std::vector<int16_t> out(pcm.size());
+             for (size_t i = 0; i < pcm.size(); ++i)
+                 out[i] = int16_t(std::clamp(std::lround(pcm[i] - 0.8 * (i ? pcm[i - 1] : 0)), -32768L, 32767L));
+             return out;
+         }},
+    };
+    for (const Voice& v : testVoices().mid(0, 3))
+        for (const QString& phrase : kProgramPhrases) {
+            const std::vector<int16_t> pcm = speak(phrase, v);
+            ASSERT_FALSE(pcm.empty()) << v.name;
+            for (const Channel& c : channels)
+                EXPECT_EQ(hear(recognizer(), c.apply(pcm)).toStdString(), phrase.toStdString())
+                    << v.name << " at " << v.wordsPerMinute << " wpm, " << c.name;
+        }
+    recognizer().setStrictPhrases({});
 }
 
 TEST(Recognizer, MostEverydaySpeechIsNoCommand)
@@ -86,6 +212,9 @@ TEST(Recognizer, SilenceAndNoiseAreNoCommand)
         s = int16_t(int(seed >> 20) - 2048);
     }
     EXPECT_EQ(hear(recognizer(), hiss), QString());
+    // Noise alone has no loud frames over its own floor to leave in pauses.
+    for (double rms : {100.0, 1000.0, 6000.0})
+        EXPECT_EQ(hear(recognizer(), mixed(std::vector<int16_t>(16000 * 2, 0), pinkNoise(16000 * 2, rms))), QString()) << rms;
 }
 
 TEST(Recognizer, TheSameSoundIsJudgedAlikeWhateverWasHeardBefore)

@@ -16,18 +16,21 @@ namespace nb {
 namespace {
 // However long the key is held, the microphone closes after this.
 constexpr int kLongestHoldMs = 15000;
+// How long going away waits for the recogniser's thread before leaving it
+// to end by itself.
+constexpr int kJoinMs = 100;
 } // namespace
 
 ListeningController::ListeningController(AgentOptions& options, RecognitionWorker::Factory engine, QObject* parent)
-    : QObject(parent), m_options(options), m_worker(new RecognitionWorker(std::move(engine))),
+    : QObject(parent), m_options(options), m_thread(new QThread), m_worker(new RecognitionWorker(std::move(engine))),
       m_microphone(new Microphone(this)), m_key(new ListeningKey(this)), m_tip(new ListeningTip(this))
 {
-    m_thread.setObjectName(QStringLiteral("SpeechRecognition"));
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->setObjectName(QStringLiteral("SpeechRecognition"));
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &RecognitionWorker::heard, this, &ListeningController::heard);
     connect(m_worker, &RecognitionWorker::failed, this, [this](const QString& message) { m_engineProblem = message; });
-    m_thread.start();
+    m_thread->start();
 
     connect(m_microphone, &Microphone::samples, this, &ListeningController::samples);
     connect(m_microphone, &Microphone::failed, this, [this](const QString& message) {
@@ -75,8 +78,18 @@ ListeningController::ListeningController(AgentOptions& options, RecognitionWorke
 ListeningController::~ListeningController()
 {
     m_microphone->close();
-    m_thread.quit();
-    m_thread.wait();
+    m_thread->quit();
+    if (m_thread->wait(QDeadlineTimer(kJoinMs))) {
+        delete m_thread;
+        return;
+    }
+    // Still decoding an utterance or loading the model: that ends in its own
+    // time, and the thread then goes by itself rather than holding up the
+    // UI thread here.
+    QThread* thread = m_thread;
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        delete thread; // finished meanwhile (a posted deletion goes with it)
 }
 
 void ListeningController::applyOptions()

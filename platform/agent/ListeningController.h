@@ -81,7 +81,8 @@ private:
     void say(DesktopCharacter& character, const QString& text, bool brief, bool always = false);
 
     AgentOptions& m_options;
-    QThread m_thread;
+    // Left to end by itself when the controller goes during a decode.
+    QThread* m_thread;
     RecognitionWorker* m_worker;
     Microphone* m_microphone;
     ListeningKey* m_key;

@@ -9,6 +9,11 @@
 #include "platform/agent/PocketSphinxRecognizer.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QElapsedTimer>
 #include <QMenu>
 
@@ -82,6 +87,58 @@ TEST_F(SilentListening, WithoutTheSpeechModelTheTipSaysSo)
         return ears.tip().text().startsWith(QStringLiteral("The speech model is not installed"));
     }));
     EXPECT_FALSE(ears.isListening());
+}
+
+namespace {
+// An engine that takes as long as its test says to judge an utterance.
+struct SlowEngine
+{
+    std::atomic<bool> judging{false}, mayAnswer{false}, gone{false};
+};
+
+class SlowRecognizer : public nb::SpeechRecognizer
+{
+public:
+    explicit SlowRecognizer(std::shared_ptr<SlowEngine> engine) : m_engine(std::move(engine)) {}
+    ~SlowRecognizer() override { m_engine->gone = true; }
+    bool setPhrases(const QStringList&, QStringList*, QString*) override { return true; }
+    void begin() override {}
+    void feed(const int16_t*, int) override {}
+    QString finish() override
+    {
+        m_engine->judging = true;
+        const QDeadlineTimer limit(60000);
+        while (!m_engine->mayAnswer && !limit.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return {};
+    }
+
+private:
+    std::shared_ptr<SlowEngine> m_engine;
+};
+} // namespace
+
+TEST(ListeningEngine, GoingAwayDuringALongJudgementNeverHoldsTheUIThread)
+{
+    // Loading the model or judging a long utterance takes the recogniser's
+    // thread a while; the character going (or the program ending) meanwhile
+    // must not wait for it, and the engine still goes once it is done.
+    nbtest::StallDetector stalls;
+    QTemporaryDir dir;
+    nb::AgentOptions options(dir.filePath(QStringLiteral("agent.conf")));
+    const auto engine = std::make_shared<SlowEngine>();
+    auto* ears = new nb::ListeningController(options, [engine] { return std::make_unique<SlowRecognizer>(engine); });
+    nb::RecognitionWorker* worker = &ears->worker();
+    QMetaObject::invokeMethod(worker, [worker] {
+        worker->setPhrases({QStringLiteral("check mail")});
+        worker->begin(1);
+        worker->finish(1);
+    });
+    ASSERT_TRUE(nbtest::waitFor([&] { return engine->judging.load(); }, 20000));
+    delete ears;
+    stalls.check();
+    engine->mayAnswer = true;
+    EXPECT_TRUE(nbtest::waitFor([&] { return engine->gone.load(); }, 20000));
 }
 
 TEST(ListeningWords, VoiceTextsBecomeThePhrasesTheEngineHears)

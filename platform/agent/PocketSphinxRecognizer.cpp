@@ -35,6 +35,9 @@ constexpr Bar kBar{47, 1e9, 0.5};
 // the day", "and nimble"; 21 renderings each): taken for it 70 times in 210
 // with kBar, 18 with this, which loses 1 of 21 renderings of the phrase.
 constexpr Bar kStrictBar{35, 40, 0.35};
+// How much better per frame general English may explain the utterance than
+// the phrase does (from the first to the last frame either hears as words).
+constexpr double kRivalBar = 5;
 
 // Silence, noise and breath marks of both decoders, and empty links.
 bool isFiller(const char* word)
@@ -114,10 +117,32 @@ bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& pho
             return false;
     return margin <= bar.margin && speechInPauses <= bar.speechInPauses * std::max(1, speech);
 }
+// How much better per frame the rival explains the sound than the phrase
+// does, over the stretch from the phrase's first word to its last widened
+// to wherever the rival hears words (its pauses count as speech there:
+// the phrase then has to explain them too).
+double rivalLead(const QList<Segment>& phrase, const EnglishRival& rival)
+{
+    int first = -1, last = -1;
+    for (const Segment& s : phrase)
+        if (!s.filler) {
+            first = first < 0 ? s.first : std::min(first, s.first);
+            last = std::max(last, s.last);
+        }
+    if (first < 0)
+        return std::numeric_limits<double>::infinity();
+    const auto [rf, rl] = rival.wordStretch();
+    if (rf >= 0) {
+        first = std::min(first, rf);
+        last = std::max(last, rl);
+    }
+    const double phraseScore = phonesOver(phrase, first, last);
+    return (rival.scoreOver(first, last) - phraseScore) / (last - first + 1);
+}
 } // namespace
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelFolder)
-    : m_folder(std::move(modelFolder))
+    : m_folder(std::move(modelFolder)), m_rivalBar(kRivalBar)
 {
 }
 
@@ -132,6 +157,11 @@ PocketSphinxRecognizer::~PocketSphinxRecognizer()
     for (cmd_ln_t* c : {m_grammarConfig, m_loopConfig})
         if (c)
             cmd_ln_free_r(c);
+}
+
+double PocketSphinxRecognizer::defaultRivalBar()
+{
+    return kRivalBar;
 }
 
 QString PocketSphinxRecognizer::defaultModelFolder()
@@ -202,6 +232,11 @@ bool PocketSphinxRecognizer::start(QString* error)
         std::vector<float>& mean = ps == m_grammar ? m_grammarMean : m_loopMean;
         mean.assign(size_t(cmn->veclen), 0.f);
         cmn_live_get(cmn, mean.data());
+    }
+    if (EnglishRival::canListen(m_folder)) {
+        m_rival = std::make_unique<EnglishRival>(m_folder);
+        if (!m_rival->start(ownPronunciations(), error))
+            m_rival.reset(); // the phrase list and free phones still judge
     }
     return true;
 }
@@ -283,8 +318,10 @@ void PocketSphinxRecognizer::begin()
     cmn_live_set(ps_get_feat(m_grammar)->cmn_struct, m_grammarMean.data());
     cmn_live_set(ps_get_feat(m_loop)->cmn_struct, m_loopMean.data());
     m_dither = 1;
-    m_margin = std::numeric_limits<double>::quiet_NaN();
+    m_margin = m_rivalMargin = std::numeric_limits<double>::quiet_NaN();
     m_inUtterance = ps_start_utt(m_grammar) >= 0 && ps_start_utt(m_loop) >= 0;
+    if (m_rival)
+        m_rival->begin();
 }
 
 void PocketSphinxRecognizer::feed(const int16_t* samples, int count)
@@ -303,6 +340,8 @@ void PocketSphinxRecognizer::feed(const int16_t* samples, int count)
     }
     ps_process_raw(m_grammar, dithered.data(), dithered.size(), FALSE, FALSE);
     ps_process_raw(m_loop, dithered.data(), dithered.size(), FALSE, FALSE);
+    if (m_rival && m_useRival)
+        m_rival->feed(dithered.data(), int(dithered.size()));
 }
 
 QString PocketSphinxRecognizer::finish()
@@ -312,12 +351,19 @@ QString PocketSphinxRecognizer::finish()
     ps_end_utt(m_grammar);
     ps_end_utt(m_loop);
     m_inUtterance = false;
+    if (m_rival)
+        m_rival->finish();
     int32 score = 0;
     const char* hyp = ps_get_hyp(m_grammar, &score);
     const QString heard = hyp ? QString::fromUtf8(hyp).simplified() : QString();
-    if (heard.isEmpty() ||
-        !soundsLikeThePhrase(segments(m_grammar), segments(m_loop), m_strict.contains(heard) ? kStrictBar : kBar, &m_margin))
+    const QList<Segment> phrase = segments(m_grammar);
+    if (heard.isEmpty() || !soundsLikeThePhrase(phrase, segments(m_loop), m_strict.contains(heard) ? kStrictBar : kBar, &m_margin))
         return {};
+    if (m_rival && m_useRival) {
+        m_rivalMargin = rivalLead(phrase, *m_rival);
+        if (!(m_rivalMargin <= m_rivalBar))
+            return {};
+    }
     return heard;
 }
 

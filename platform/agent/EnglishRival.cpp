@@ -1,0 +1,126 @@
+#include "platform/agent/EnglishRival.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace nb {
+
+EnglishRival::EnglishRival(QString modelFolder) : m_folder(std::move(modelFolder)) {}
+
+EnglishRival::~EnglishRival()
+{
+    if (m_ps) {
+        if (m_inUtterance)
+            ps_end_utt(m_ps);
+        ps_free(m_ps);
+    }
+    if (m_config)
+        cmd_ln_free_r(m_config);
+}
+
+bool EnglishRival::canListen(const QString& modelFolder)
+{
+    return QFileInfo::exists(QDir(modelFolder).filePath(QStringLiteral("en-us.lm.bin")));
+}
+
+bool EnglishRival::start(const QHash<QString, QString>& ownWords, QString* error)
+{
+    if (m_ps)
+        return true;
+    const QDir dir(m_folder);
+    const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us"))),
+                     dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict"))),
+                     lm = QFile::encodeName(dir.filePath(QStringLiteral("en-us.lm.bin")));
+    // Only the first pass: the later ones would make the user wait at the
+    // end of each utterance for a finer guess at words nobody reads.
+    // The n-grams weigh less than the engine's default: the rival is there
+    // for how well words explain the sound, so its path should follow the
+    // sound. (Weights 1 to 6.5 measured on the exit's and other commands'
+    // near misses: 3 kept every command and turned down the most.)
+    m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), "-lm", lm.constData(),
+                           "-lw", "3", "-dither", "no", "-fwdflat", "no", "-bestpath", "no", "-logfn", "/dev/null", nullptr);
+    if (m_config)
+        m_ps = ps_init(m_config);
+    if (!m_ps) {
+        *error = QStringLiteral("The speech model cannot be loaded (%1).").arg(m_folder);
+        return false;
+    }
+    for (auto it = ownWords.begin(); it != ownWords.end(); ++it)
+        ps_add_word(m_ps, it.key().toUtf8().constData(), it.value().toLatin1().constData(), TRUE);
+    cmn_t* cmn = ps_get_feat(m_ps)->cmn_struct;
+    m_mean.assign(size_t(cmn->veclen), 0.f);
+    cmn_live_get(cmn, m_mean.data());
+    return true;
+}
+
+void EnglishRival::begin()
+{
+    if (!m_ps)
+        return;
+    if (m_inUtterance)
+        ps_end_utt(m_ps);
+    // Like the grammar's decoder: every utterance from the same start.
+    ps_start_stream(m_ps);
+    cmn_live_set(ps_get_feat(m_ps)->cmn_struct, m_mean.data());
+    m_segments.clear();
+    m_words.clear();
+    m_inUtterance = ps_start_utt(m_ps) >= 0;
+}
+
+void EnglishRival::feed(const int16_t* samples, int count)
+{
+    if (m_inUtterance && count > 0)
+        ps_process_raw(m_ps, samples, size_t(count), FALSE, FALSE);
+}
+
+void EnglishRival::finish()
+{
+    if (!m_inUtterance)
+        return;
+    ps_end_utt(m_ps);
+    m_inUtterance = false;
+    for (ps_seg_t* seg = ps_seg_iter(m_ps); seg; seg = ps_seg_next(seg)) {
+        int sf = 0, ef = 0;
+        int32 ascr = 0, lscr = 0, lback = 0;
+        ps_seg_frames(seg, &sf, &ef);
+        ps_seg_prob(seg, &ascr, &lscr, &lback);
+        const char* word = ps_seg_word(seg);
+        if (ef >= sf)
+            m_segments.push_back({!word || !*word || std::strchr("<[+(", word[0]) != nullptr, sf, ef, double(ascr)});
+    }
+    int32 score = 0;
+    const char* hyp = ps_get_hyp(m_ps, &score);
+    m_words = hyp ? QString::fromUtf8(hyp).simplified() : QString();
+}
+
+std::pair<int, int> EnglishRival::wordStretch() const
+{
+    int first = -1, last = -1;
+    for (const Segment& s : m_segments)
+        if (!s.filler) {
+            first = first < 0 ? s.first : std::min(first, s.first);
+            last = std::max(last, s.last);
+        }
+    return {first, last};
+}
+
+double EnglishRival::scoreOver(int first, int last) const
+{
+    double score = 0;
+    for (const Segment& s : m_segments) {
+        const int overlap = std::min(s.last, last) - std::max(s.first, first) + 1;
+        if (overlap > 0)
+            score += s.score * overlap / (s.last - s.first + 1);
+    }
+    return score;
+}
+
+} // namespace nb

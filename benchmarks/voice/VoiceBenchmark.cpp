@@ -284,6 +284,7 @@ struct Verdict
 void recognition(const QString& source, bool sweep)
 {
     nb::PocketSphinxRecognizer r;
+    r.setRival(true);
     QString error;
     if (!r.setPhrases(kPhrases, nullptr, &error)) {
         std::printf("no engine: %s\n", qPrintable(error));

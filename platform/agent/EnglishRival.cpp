@@ -39,6 +39,8 @@ bool EnglishRival::start(const QHash<QString, QString>& ownWords, QString* error
     const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us"))),
                      dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict"))),
                      lm = QFile::encodeName(dir.filePath(QStringLiteral("en-us.lm.bin")));
+    // It writes to the engine's log as it is (no log file of its own: that
+    // is one for the process, and it may load beside another decoder).
     // Only the first pass: the later ones would make the user wait at the
     // end of each utterance for a finer guess at words nobody reads.
     // The n-grams weigh less than the engine's default: the rival is there
@@ -46,7 +48,7 @@ bool EnglishRival::start(const QHash<QString, QString>& ownWords, QString* error
     // sound. (Weights 1 to 6.5 measured on the exit's and other commands'
     // near misses: 3 kept every command and turned down the most.)
     m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), "-lm", lm.constData(),
-                           "-lw", "3", "-dither", "no", "-fwdflat", "no", "-bestpath", "no", "-logfn", "/dev/null", nullptr);
+                           "-lw", "3", "-dither", "no", "-fwdflat", "no", "-bestpath", "no", nullptr);
     if (m_config)
         m_ps = ps_init(m_config);
     if (!m_ps) {

@@ -45,7 +45,11 @@ public:
 
     // Whether a phrase must also hold up against general English over the
     // whole utterance (EnglishRival), and by how much per frame the rival
-    // may explain it better. On by default when the model has the n-grams.
+    // may explain it better. Off by default: it triples the time the first
+    // utterance waits for the model (about 0.2 s to 0.6 s here), and the
+    // listening controller's teardown waits for that load on the UI
+    // thread. Switched on before the first phrase list (later it is not
+    // loaded), when the model has the n-grams.
     void setRival(bool on) { m_useRival = on; }
     void setRivalBar(double bar) { m_rivalBar = bar; }
     static double defaultRivalBar();
@@ -76,7 +80,7 @@ private:
     uint32_t m_dither = 1;
     double m_margin = std::numeric_limits<double>::quiet_NaN();
     std::unique_ptr<EnglishRival> m_rival;
-    bool m_useRival = true;
+    bool m_useRival = false;
     double m_rivalBar;
     double m_rivalMargin = std::numeric_limits<double>::quiet_NaN();
 };

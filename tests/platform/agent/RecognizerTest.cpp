@@ -176,6 +176,7 @@ TEST(Recognizer, NearMissesLoseToGeneralEnglish)
         const Voice& v = testVoices().at(n.voice);
         const std::vector<int16_t> pcm = speak(QString::fromLatin1(n.said), v);
         nb::PocketSphinxRecognizer fresh;
+        fresh.setRival(true);
         QString error;
         ASSERT_TRUE(fresh.setPhrases(kProgramPhrases, nullptr, &error)) << error.toStdString();
         fresh.setStrictPhrases({QStringLiteral("end nimbrelle")});

@@ -39,8 +39,7 @@ bool EnglishRival::start(const QHash<QString, QString>& ownWords, QString* error
     const QByteArray hmm = QFile::encodeName(dir.filePath(QStringLiteral("en-us"))),
                      dict = QFile::encodeName(dir.filePath(QStringLiteral("cmudict-en-us.dict"))),
                      lm = QFile::encodeName(dir.filePath(QStringLiteral("en-us.lm.bin")));
-    // It writes to the engine's log as it is (no log file of its own: that
-    // is one for the process, and it may load beside another decoder).
+    // It writes to the engine's log as the grammar's decoder set it.
     // Only the first pass: the later ones would make the user wait at the
     // end of each utterance for a finer guess at words nobody reads.
     // The n-grams weigh less than the engine's default: the rival is there

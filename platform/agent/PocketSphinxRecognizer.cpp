@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <type_traits>
 
 namespace nb {
@@ -215,30 +214,19 @@ bool PocketSphinxRecognizer::start(QString* error)
                                   "-beam", "1e-120", "-wbeam", "1e-80", "-pbeam", "1e-120", "-dither", "no",
                                   "-logfn", "/dev/null", nullptr);
     // Free phones without context: fast enough to run beside the grammar.
-    // (The engine's log is one for the process; the grammar's set it, and
-    // only that one changes it while the rival loads beside.)
     m_loopConfig = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmmPath.constData(), "-dict", dictPath.constData(),
-                               "-allphone", phonesPath.constData(), "-allphone_ci", "yes", "-dither", "no", nullptr);
-    if (m_grammarConfig)
+                               "-allphone", phonesPath.constData(), "-allphone_ci", "yes", "-dither", "no",
+                               "-logfn", "/dev/null", nullptr);
+    if (m_grammarConfig && m_loopConfig) {
         m_grammar = ps_init(m_grammarConfig);
-    // The rival loads on a thread of its own meanwhile, so that the first
-    // utterance (and whoever waits for this thread) waits about as long as
-    // without it.
-    std::unique_ptr<EnglishRival> rival;
-    std::thread rivalLoader;
-    if (m_grammar && m_useRival && EnglishRival::canListen(m_folder)) {
-        rival = std::make_unique<EnglishRival>(m_folder);
-        rivalLoader = std::thread([&rival] {
-            QString ignored;
-            if (!rival->start(ownPronunciations(), &ignored))
-                rival.reset(); // the phrase list and free phones still judge
-        });
-    }
-    if (m_grammar && m_loopConfig)
         m_loop = ps_init(m_loopConfig);
-    if (rivalLoader.joinable())
-        rivalLoader.join();
-    m_rival = std::move(rival);
+    }
+    if (m_grammar && m_loop && m_useRival && EnglishRival::canListen(m_folder)) {
+        m_rival = std::make_unique<EnglishRival>(m_folder);
+        QString ignored;
+        if (!m_rival->start(ownPronunciations(), &ignored))
+            m_rival.reset(); // the phrase list and free phones still judge
+    }
     if (!m_grammar || !m_loop) {
         *error = QStringLiteral("The speech model cannot be loaded (%1).").arg(m_folder);
         return false;

@@ -37,6 +37,9 @@ constexpr Bar kBar{47, 1e9, 0.5};
 constexpr Bar kStrictBar{35, 40, 0.35};
 // How much better per frame general English may explain the utterance than
 // the phrase does (from the first to the last frame either hears as words).
+// Chosen on espeak-ng's near misses and commands, checked with
+// benchmarks/voice --rival-sweep on festival and pico: from 4 up it cost no
+// command rendering there, below it some went in noise or at an early start.
 constexpr double kRivalBar = 5;
 
 // Silence, noise and breath marks of both decoders, and empty links.

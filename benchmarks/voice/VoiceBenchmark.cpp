@@ -17,7 +17,7 @@
 // speech >= 95 % rejected, key down to first sample <= 50 ms, release to
 // Command <= 300 ms, 0 % CPU idle, RSS <= 50 MB before the first listen.
 //
-//   bench_voice [--recognition-only] [--source espeak-ng|flite|festival|mbrola|pico]
+//   bench_voice [--recognition-only] [--source espeak-ng|flite|festival|mbrola|pico] [--rival-sweep]
 //               [--audio-server-only] [--suspending-server-only]
 #include "benchmarks/BenchmarkClock.h"
 #include "PulseServer.h"
@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
@@ -270,16 +271,29 @@ QString percent(int n, int of)
     return of ? QStringLiteral("%1/%2 (%3 %)").arg(n).arg(of).arg(100.0 * n / of, 0, 'f', 1) : QStringLiteral("-");
 }
 
-void recognition(const QString& source)
+// One verdict: the phrase the grammar and free phones let through, and by
+// how much general English explained the utterance better (NaN: not asked).
+struct Verdict
+{
+    QString heard;
+    double rivalLead;
+    QString rivalWords;
+    QString as(double bar) const { return rivalLead <= bar || std::isnan(rivalLead) ? heard : QString(); }
+};
+
+void recognition(const QString& source, bool sweep)
 {
     nb::PocketSphinxRecognizer r;
+    r.setRival(true);
     QString error;
     if (!r.setPhrases(kPhrases, nullptr, &error)) {
         std::printf("no engine: %s\n", qPrintable(error));
         return;
     }
-    // As the program has it: the exit's phrase only when clear.
+    // As the program has it: the exit's phrase only when clear. The rival's
+    // bar is applied here afterwards, so one run shows every bar.
     r.setStrictPhrases({QStringLiteral("end nimbrelle")});
+    r.setRivalBar(std::numeric_limits<double>::infinity());
     QTemporaryDir scratch;
     const QList<Rendering> voices = renderingsOf(source, scratch.path());
     const std::vector<int16_t> noise30 = pinkNoise(-30), noise20 = pinkNoise(-20);
@@ -307,83 +321,153 @@ void recognition(const QString& source)
         default: return clean;
         }
     };
+    const auto judge = [&](const std::vector<int16_t>& pcm) {
+        const QString heard = hear(r, pcm);
+        return Verdict{heard, r.lastRivalMargin(), r.lastRivalWords()};
+    };
 
-    std::printf("%-22s %10s %10s %10s %10s %6s\n", "command", "clean", "0.05 s", "-30 dB", "-20 dB", "wrong");
-    int allRight[Conditions] = {}, all = 0;
-    for (const QString& phrase : kPhrases) {
-        int right[Conditions] = {}, wrong = 0, n = 0;
+    // Every verdict first; the tables then judge them at a bar.
+    enum Kind { Command, Near, Ordinary, TuningSet, HeldOutSet };
+    struct Outcome
+    {
+        Kind kind;
+        int condition;
+        QString said, voice;
+        Verdict verdict;
+    };
+    QList<Outcome> outcomes;
+    QHash<QString, int> commandRenderings;
+    for (const QString& phrase : kPhrases)
         for (const Rendering& v : voices) {
             const std::vector<int16_t> clean = v.say(phrase);
             if (clean.empty())
                 continue;
-            ++n;
-            for (int c = 0; c < Conditions; ++c) {
-                const QString heard = hear(r, conditioned(clean, c));
-                right[c] += heard == phrase;
-                wrong += !heard.isEmpty() && heard != phrase;
-                if (heard != phrase)
-                    std::printf("    missed (%s): %s (%s) -> \"%s\"\n", conditionNames[c], qPrintable(phrase), qPrintable(v.name),
-                                qPrintable(heard));
-            }
+            ++commandRenderings[phrase];
+            for (int c = 0; c < Conditions; ++c)
+                outcomes.append({Command, c, phrase, v.name, judge(conditioned(clean, c))});
         }
-        all += n;
-        for (int c = 0; c < Conditions; ++c)
-            allRight[c] += right[c];
-        std::printf("%-22s %10s %10s %10s %10s %6d\n", qPrintable(QLatin1Char('"') + phrase + QLatin1Char('"')),
-                    qPrintable(QStringLiteral("%1/%2").arg(right[Clean]).arg(n)), qPrintable(QStringLiteral("%1/%2").arg(right[Early]).arg(n)),
-                    qPrintable(QStringLiteral("%1/%2").arg(right[Noise30]).arg(n)),
-                    qPrintable(QStringLiteral("%1/%2").arg(right[Noise20]).arg(n)), wrong);
-    }
-    std::printf("%-22s %10s %10s %10s %10s\n", "all commands", qPrintable(percent(allRight[Clean], all)),
-                qPrintable(percent(allRight[Early], all)), qPrintable(percent(allRight[Noise30], all)),
-                qPrintable(percent(allRight[Noise20], all)));
-
-    int asEnd = 0, other = 0;
-    QStringList takenForTheExit;
-    const auto rejection = [&](const char* title, const QStringList& sentences) {
-        std::printf("%-22s", title);
-        for (int c : {Clean, Noise30, Noise20}) {
-            int rejected = 0, n = 0;
+    const auto others = [&](Kind kind, const QStringList& sentences, std::initializer_list<int> conditions) {
+        for (int c : conditions)
             for (const Rendering& v : voices)
                 for (const QString& s : sentences) {
                     const std::vector<int16_t> clean = v.say(s);
-                    if (clean.empty())
-                        continue;
-                    const QString heard = hear(r, conditioned(clean, c));
-                    ++n;
-                    ++other;
-                    rejected += heard.isEmpty();
-                    if (heard == QLatin1String("end nimbrelle")) {
-                        ++asEnd;
-                        takenForTheExit << QStringLiteral("    taken for the exit (%1): \"%2\" (%3)").arg(QLatin1String(conditionNames[c]), s, v.name);
-                    }
+                    if (!clean.empty())
+                        outcomes.append({kind, c, s, v.name, judge(conditioned(clean, c))});
                 }
-            std::printf(" %s: %s", conditionNames[c], qPrintable(percent(rejected, n)));
+    };
+    others(Near, nearMisses(), {Clean, Noise30, Noise20});
+    others(Ordinary, ordinarySpeech(), {Clean, Noise30, Noise20});
+    others(TuningSet, everydaySentences(), {Clean});
+    others(HeldOutSet, heldOutSentences(), {Clean});
+
+    const auto table = [&](double bar) {
+        std::printf("%-22s %10s %10s %10s %10s %6s\n", "command", "clean", "0.05 s", "-30 dB", "-20 dB", "wrong");
+        int allRight[Conditions] = {}, all = 0;
+        for (const QString& phrase : kPhrases) {
+            int right[Conditions] = {}, wrong = 0;
+            for (const Outcome& o : outcomes)
+                if (o.kind == Command && o.said == phrase) {
+                    const QString heard = o.verdict.as(bar);
+                    right[o.condition] += heard == phrase;
+                    wrong += !heard.isEmpty() && heard != phrase;
+                    if (heard != phrase)
+                        std::printf("    missed (%s): %s (%s) -> \"%s\"%s\n", conditionNames[o.condition], qPrintable(phrase),
+                                    qPrintable(o.voice), qPrintable(heard),
+                                    o.verdict.heard == phrase ? qPrintable(QStringLiteral(" (rival %1 by %2)")
+                                                                               .arg(o.verdict.rivalWords)
+                                                                               .arg(o.verdict.rivalLead, 0, 'f', 1))
+                                                              : "");
+                }
+            const int n = commandRenderings.value(phrase);
+            all += n;
+            for (int c = 0; c < Conditions; ++c)
+                allRight[c] += right[c];
+            std::printf("%-22s %10s %10s %10s %10s %6d\n", qPrintable(QLatin1Char('"') + phrase + QLatin1Char('"')),
+                        qPrintable(QStringLiteral("%1/%2").arg(right[Clean]).arg(n)), qPrintable(QStringLiteral("%1/%2").arg(right[Early]).arg(n)),
+                        qPrintable(QStringLiteral("%1/%2").arg(right[Noise30]).arg(n)),
+                        qPrintable(QStringLiteral("%1/%2").arg(right[Noise20]).arg(n)), wrong);
         }
-        std::printf("\n");
-    };
-    rejection("near misses rejected", nearMisses());
-    rejection("ordinary rejected", ordinarySpeech());
-    // The tuning and held-out lists as before, clean only.
-    const auto cleanRejected = [&](const QStringList& sentences) {
-        int rejected = 0, n = 0;
-        for (const Rendering& v : voices)
-            for (const QString& s : sentences) {
-                const std::vector<int16_t> clean = v.say(s);
-                if (clean.empty())
-                    continue;
-                ++n;
-                rejected += hear(r, clean).isEmpty();
+        std::printf("%-22s %10s %10s %10s %10s\n", "all commands", qPrintable(percent(allRight[Clean], all)),
+                    qPrintable(percent(allRight[Early], all)), qPrintable(percent(allRight[Noise30], all)),
+                    qPrintable(percent(allRight[Noise20], all)));
+        int asEnd = 0, other = 0;
+        for (Kind kind : {Near, Ordinary}) {
+            std::printf("%-22s", kind == Near ? "near misses rejected" : "ordinary rejected");
+            for (int c : {Clean, Noise30, Noise20}) {
+                int rejected = 0, n = 0;
+                for (const Outcome& o : outcomes)
+                    if (o.kind == kind && o.condition == c) {
+                        const QString heard = o.verdict.as(bar);
+                        ++n;
+                        ++other;
+                        rejected += heard.isEmpty();
+                        asEnd += heard == QLatin1String("end nimbrelle");
+                    }
+                std::printf(" %s: %s", conditionNames[c], qPrintable(percent(rejected, n)));
             }
-        return percent(rejected, n);
+            std::printf("\n");
+        }
+        const auto cleanRejected = [&](Kind kind) {
+            int rejected = 0, n = 0;
+            for (const Outcome& o : outcomes)
+                if (o.kind == kind) {
+                    ++n;
+                    rejected += o.verdict.as(bar).isEmpty();
+                }
+            return percent(rejected, n);
+        };
+        std::printf("%-22s tuning %s, held out %s (clean)\n", "rejected", qPrintable(cleanRejected(TuningSet)),
+                    qPrintable(cleanRejected(HeldOutSet)));
+        for (const Outcome& o : outcomes)
+            if ((o.kind == Near || o.kind == Ordinary) && o.verdict.as(bar) == QLatin1String("end nimbrelle"))
+                std::printf("    taken for the exit (%s): \"%s\" (%s)\n", conditionNames[o.condition], qPrintable(o.said), qPrintable(o.voice));
+        std::printf("%-22s %s of other speech, noise included\n", "taken for the exit", qPrintable(percent(asEnd, other)));
     };
-    std::printf("%-22s tuning %s, held out %s (clean)\n", "rejected", qPrintable(cleanRejected(everydaySentences())),
-                qPrintable(cleanRejected(heldOutSentences())));
-    for (const QString& line : takenForTheExit)
-        std::printf("%s\n", qPrintable(line));
-    std::printf("%-22s %s of other speech, noise included\n", "taken for the exit", qPrintable(percent(asEnd, other)));
+    const double inf = std::numeric_limits<double>::infinity();
+    std::printf("-- without the rival\n");
+    table(inf);
+    std::printf("-- with the rival (bar %.1f)\n", nb::PocketSphinxRecognizer::defaultRivalBar());
+    table(nb::PocketSphinxRecognizer::defaultRivalBar());
     std::printf("%-22s -30 dB: %.1f dB, -20 dB: %.1f dB\n", "mean SNR of the noisy", snrSum[Noise30] / std::max(1.0, snrCount[Noise30]),
                 snrSum[Noise20] / std::max(1.0, snrCount[Noise20]));
+    if (!sweep)
+        return;
+    // Each bar in one line: commands clean/0.05 s/-30/-20, the worst command
+    // at -20 dB, near misses and ordinary speech rejected (all conditions),
+    // tuning/held-out rejected clean, taken for the exit.
+    std::printf("-- rival bar sweep: bar | commands c/e/30/20 | worst@-20 | near rej | ordinary rej | tuning/held-out | exit\n");
+    for (double bar : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 15.0, inf}) {
+        int right[Conditions] = {}, n = 0;
+        QHash<QString, int> at20;
+        for (const Outcome& o : outcomes)
+            if (o.kind == Command) {
+                n += o.condition == Clean;
+                const bool ok = o.verdict.as(bar) == o.said;
+                right[o.condition] += ok;
+                if (o.condition == Noise20)
+                    at20[o.said] += ok;
+            }
+        int worst = n;
+        for (const QString& p : kPhrases)
+            worst = std::min(worst, at20.value(p));
+        int rej[5] = {}, cnt[5] = {}, exit = 0, others = 0;
+        for (const Outcome& o : outcomes)
+            if (o.kind != Command) {
+                ++cnt[o.kind];
+                const QString heard = o.verdict.as(bar);
+                rej[o.kind] += heard.isEmpty();
+                if (o.kind == Near || o.kind == Ordinary) {
+                    ++others;
+                    exit += heard == QLatin1String("end nimbrelle");
+                }
+            }
+        const int per = n / std::max(1, int(kPhrases.size()));
+        std::printf("%5.1f | %5.1f %5.1f %5.1f %5.1f | %d/%d | %5.1f | %5.1f | %5.1f %5.1f | %4.2f %%\n", bar, 100.0 * right[0] / std::max(1, n),
+                    100.0 * right[1] / std::max(1, n), 100.0 * right[2] / std::max(1, n), 100.0 * right[3] / std::max(1, n), worst, per,
+                    100.0 * rej[Near] / std::max(1, cnt[Near]), 100.0 * rej[Ordinary] / std::max(1, cnt[Ordinary]),
+                    100.0 * rej[TuningSet] / std::max(1, cnt[TuningSet]), 100.0 * rej[HeldOutSet] / std::max(1, cnt[HeldOutSet]),
+                    100.0 * exit / std::max(1, others));
+    }
 }
 
 double rssMB()
@@ -645,7 +729,7 @@ int main(int argc, char** argv)
                                         : QStringList{QStringLiteral("espeak-ng"), QStringLiteral("flite"), QStringLiteral("festival"),
                                                       QStringLiteral("mbrola"), QStringLiteral("pico")};
         for (const QString& source : sources)
-            recognition(source);
+            recognition(source, args.contains(QStringLiteral("--rival-sweep")));
     }
     std::printf("(%.1f s)\n", t.elapsed() / 1000.0);
     return 0;

@@ -56,6 +56,12 @@ constexpr double kAboveFloorDb = 10;
 // none, commands were confused with each other; with 1000, other speech
 // was taken for commands more often).
 constexpr double kPriorFrames = 300;
+// How much better per frame general English may explain the utterance than
+// the phrase does (from the first to the last frame either hears as words).
+// Chosen on espeak-ng's near misses and commands, checked with
+// benchmarks/voice --rival-sweep on festival and pico: from 4 up it cost no
+// command rendering there, below it some went in noise or at an early start.
+constexpr double kRivalBar = 5;
 
 // Silence, noise and breath marks of both decoders, and empty links.
 bool isFiller(const char* word)
@@ -169,10 +175,32 @@ bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& pho
             return false;
     return margin <= bar.margin && speechInPauses <= bar.speechInPauses * std::max(1, speech);
 }
+// How much better per frame the rival explains the sound than the phrase
+// does, over the stretch from the phrase's first word to its last widened
+// to wherever the rival hears words (its pauses count as speech there:
+// the phrase then has to explain them too).
+double rivalLead(const QList<Segment>& phrase, const EnglishRival& rival)
+{
+    int first = -1, last = -1;
+    for (const Segment& s : phrase)
+        if (!s.filler) {
+            first = first < 0 ? s.first : std::min(first, s.first);
+            last = std::max(last, s.last);
+        }
+    if (first < 0)
+        return std::numeric_limits<double>::infinity();
+    const auto [rf, rl] = rival.wordStretch();
+    if (rf >= 0) {
+        first = std::min(first, rf);
+        last = std::max(last, rl);
+    }
+    const double phraseScore = phonesOver(phrase, first, last);
+    return (rival.scoreOver(first, last) - phraseScore) / (last - first + 1);
+}
 } // namespace
 
 PocketSphinxRecognizer::PocketSphinxRecognizer(QString modelFolder)
-    : m_folder(std::move(modelFolder))
+    : m_folder(std::move(modelFolder)), m_rivalBar(kRivalBar)
 {
 }
 
@@ -184,6 +212,11 @@ PocketSphinxRecognizer::~PocketSphinxRecognizer()
     for (cmd_ln_t* c : {m_grammarConfig, m_loopConfig})
         if (c)
             cmd_ln_free_r(c);
+}
+
+double PocketSphinxRecognizer::defaultRivalBar()
+{
+    return kRivalBar;
 }
 
 QString PocketSphinxRecognizer::defaultModelFolder()
@@ -242,6 +275,12 @@ bool PocketSphinxRecognizer::start(QString* error)
     if (m_grammarConfig && m_loopConfig) {
         m_grammar = ps_init(m_grammarConfig);
         m_loop = ps_init(m_loopConfig);
+    }
+    if (m_grammar && m_loop && m_useRival && EnglishRival::canListen(m_folder)) {
+        m_rival = std::make_unique<EnglishRival>(m_folder);
+        QString ignored;
+        if (!m_rival->start(ownPronunciations(), &ignored))
+            m_rival.reset(); // the phrase list and free phones still judge
     }
     if (!m_grammar || !m_loop) {
         *error = QStringLiteral("The speech model cannot be loaded (%1).").arg(m_folder);
@@ -323,7 +362,7 @@ void PocketSphinxRecognizer::begin()
     fe_start_stream(fe);
     m_inUtterance = fe_start_utt(fe) >= 0;
     m_dither = 1;
-    m_margin = std::numeric_limits<double>::quiet_NaN();
+    m_margin = m_rivalMargin = std::numeric_limits<double>::quiet_NaN();
     m_samples.clear();
     m_tooLong = false;
     m_cepSum.assign(m_modelMean.size(), 0.0);
@@ -422,8 +461,17 @@ QString PocketSphinxRecognizer::finish()
         bar.margin += allowance;
         bar.wordMargin += allowance;
     }
-    if (!soundsLikeThePhrase(segments(m_grammar), segments(m_loop), sound.loud, bar, &m_margin))
+    const QList<Segment> phrase = segments(m_grammar);
+    if (!soundsLikeThePhrase(phrase, segments(m_loop), sound.loud, bar, &m_margin))
         return {};
+    if (m_rival && m_useRival) {
+        // Only for a phrase that passed: most other speech is turned down
+        // before, and costs nothing more.
+        m_rival->hear(m_samples, mean);
+        m_rivalMargin = rivalLead(phrase, *m_rival);
+        if (!(m_rivalMargin <= m_rivalBar))
+            return {};
+    }
     return heard;
 }
 

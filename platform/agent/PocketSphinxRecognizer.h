@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/agent/EnglishRival.h"
 #include "platform/agent/SpeechRecognizer.h"
 
 #include <QByteArray>
@@ -6,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 struct ps_decoder_s;
@@ -43,6 +45,19 @@ public:
     // its stretch of sound than free phones did (NaN when none was found).
     double lastMargin() const { return m_margin; }
 
+    // Whether a phrase must also hold up against general English over the
+    // whole utterance (EnglishRival), and by how much per frame the rival
+    // may explain it better. On unless switched off before the first
+    // phrase list (it is loaded with the model, when the model has the
+    // n-grams); it about triples the first utterance's wait for the model.
+    void setRival(bool on) { m_useRival = on; }
+    void setRivalBar(double bar) { m_rivalBar = bar; }
+    static double defaultRivalBar();
+    // That per-frame lead of the rival in the last utterance (NaN when
+    // there was no phrase to judge), and what the rival heard.
+    double lastRivalMargin() const { return m_rivalMargin; }
+    QString lastRivalWords() const { return m_rival ? m_rival->words() : QString(); }
+
     static QString defaultModelFolder();
     // Pronunciations of our own for words the model's dictionary lacks.
     static QHash<QString, QString> ownPronunciations();
@@ -71,6 +86,10 @@ private:
     std::vector<double> m_cepSum; // of this utterance's features
     long m_cepFrames = 0;
     double m_margin = std::numeric_limits<double>::quiet_NaN();
+    std::unique_ptr<EnglishRival> m_rival;
+    bool m_useRival = true;
+    double m_rivalBar;
+    double m_rivalMargin = std::numeric_limits<double>::quiet_NaN();
 };
 
 } // namespace nb

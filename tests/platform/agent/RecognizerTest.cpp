@@ -283,3 +283,32 @@ TEST(Recognizer, NoModelMeansNoListeningAndSaysWhy)
     EXPECT_EQ(r.finish(), QString());
 }
 
+TEST(Recognizer, NearMissesLoseToGeneralEnglish)
+{
+    // Sentences the grammar and free phones both let through as a command
+    // (the nearest phrase explains its own stretch about as well as free
+    // phones do): over the whole utterance, general English explains them
+    // clearly better. Each is heard by a recogniser of its own, so what
+    // the suite heard before moves its scores little; each leads the
+    // phrase by well over the bar. (The commands still holding up against
+    // the rival is what the tests above check.)
+    const struct
+    {
+        const char* said;
+        int voice;
+    } nearMisses[] = {
+        {"launch a new program", 0},
+        {"end of story", 3},
+        {"let's have lunch on friday", 3},
+    };
+    for (const auto& n : nearMisses) {
+        const Voice& v = testVoices().at(n.voice);
+        const std::vector<int16_t> pcm = speak(QString::fromLatin1(n.said), v);
+        nb::PocketSphinxRecognizer fresh;
+        fresh.setRival(true);
+        QString error;
+        ASSERT_TRUE(fresh.setPhrases(kProgramPhrases, nullptr, &error)) << error.toStdString();
+        fresh.setStrictPhrases({QStringLiteral("end nimbrelle")});
+        EXPECT_EQ(hear(fresh, pcm).toStdString(), "") << n.said << " (" << v.name << ")";
+    }
+}

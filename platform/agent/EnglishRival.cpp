@@ -42,9 +42,12 @@ bool EnglishRival::start(const QHash<QString, QString>& ownWords, QString* error
     // The n-grams weigh less than the engine's default: the rival is there
     // for how well words explain the sound, so its path should follow the
     // sound. (Weights 1 to 6.5 measured on the exit's and other commands'
-    // near misses: 3 kept every command and turned down the most.)
+    // near misses: 3 kept every command and turned down the most.) It
+    // decodes once the key is let go, so the search is held to a few
+    // thousand states a frame: about a third of the time, the same verdicts
+    // on the recogniser's tests.
     m_config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict", dict.constData(), "-lm", lm.constData(),
-                           "-lw", "3", "-dither", "no", "-remove_silence", "no", "-fwdflat", "no", "-bestpath", "no", nullptr);
+                           "-lw", "3", "-dither", "no", "-remove_silence", "no", "-maxhmmpf", "4000", "-maxwpf", "10", "-fwdflat", "no", "-bestpath", "no", nullptr);
     if (m_config)
         m_ps = ps_init(m_config);
     if (!m_ps) {

@@ -59,8 +59,9 @@ constexpr double kPriorFrames = 300;
 // How much better per frame general English may explain the utterance than
 // the phrase does (from the first to the last frame either hears as words).
 // Chosen on espeak-ng's near misses and commands, checked with
-// benchmarks/voice --rival-sweep on festival and pico: from 4 up it cost no
-// command rendering there, below it some went in noise or at an early start.
+// benchmarks/voice --rival-sweep on flite, festival, MBROLA and pico: at 5 it
+// costs at most one command rendering in noise there and no clean one;
+// below 3 renderings went in noise and at an early start.
 constexpr double kRivalBar = 5;
 
 // Silence, noise and breath marks of both decoders, and empty links.

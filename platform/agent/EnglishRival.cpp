@@ -1,5 +1,7 @@
 #include "platform/agent/EnglishRival.h"
 
+#include "platform/agent/DecodedSegments.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <sphinxbase/feat.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace nb {
 
@@ -73,15 +74,7 @@ void EnglishRival::hear(const std::vector<int16_t>& samples, const std::vector<f
         return;
     ps_process_raw(m_ps, samples.data(), samples.size(), FALSE, FALSE);
     ps_end_utt(m_ps);
-    for (ps_seg_t* seg = ps_seg_iter(m_ps); seg; seg = ps_seg_next(seg)) {
-        int sf = 0, ef = 0;
-        int32 ascr = 0, lscr = 0, lback = 0;
-        ps_seg_frames(seg, &sf, &ef);
-        ps_seg_prob(seg, &ascr, &lscr, &lback);
-        const char* word = ps_seg_word(seg);
-        if (ef >= sf)
-            m_segments.push_back({!word || !*word || std::strchr("<[+(", word[0]) != nullptr, sf, ef, double(ascr)});
-    }
+    m_segments = decodedSegments(m_ps);
     int32 score = 0;
     const char* hyp = ps_get_hyp(m_ps, &score);
     m_words = hyp ? QString::fromUtf8(hyp).simplified() : QString();
@@ -90,7 +83,7 @@ void EnglishRival::hear(const std::vector<int16_t>& samples, const std::vector<f
 std::pair<int, int> EnglishRival::wordStretch() const
 {
     int first = -1, last = -1;
-    for (const Segment& s : m_segments)
+    for (const DecodedSegment& s : m_segments)
         if (!s.filler) {
             first = first < 0 ? s.first : std::min(first, s.first);
             last = std::max(last, s.last);
@@ -100,13 +93,7 @@ std::pair<int, int> EnglishRival::wordStretch() const
 
 double EnglishRival::scoreOver(int first, int last) const
 {
-    double score = 0;
-    for (const Segment& s : m_segments) {
-        const int overlap = std::min(s.last, last) - std::max(s.first, first) + 1;
-        if (overlap > 0)
-            score += s.score * overlap / (s.last - s.first + 1);
-    }
-    return score;
+    return nb::scoreOver(m_segments, first, last);
 }
 
 } // namespace nb

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/agent/DecodedSegments.h"
+
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -40,16 +42,10 @@ public:
     std::pair<int, int> wordStretch() const;
 
 private:
-    struct Segment
-    {
-        bool filler;
-        int first, last;
-        double score;
-    };
     QString m_folder;
     cmd_ln_s* m_config = nullptr;
     ps_decoder_s* m_ps = nullptr;
-    std::vector<Segment> m_segments;
+    QList<DecodedSegment> m_segments;
     QString m_words;
 };
 

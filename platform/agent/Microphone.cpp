@@ -156,8 +156,8 @@ struct Microphone::Link
             failRecording(kNoMicrophone);
             return;
         }
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(Microphone::kSampleRate), 1};
-        stream = pa_stream_new(context, "Listening", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(Microphone::kSampleRate), 1};
+        stream = pa_stream_new(context, "Listening", &format, nullptr);
         if (!stream) {
             failRecording(kCannotOpen);
             return;

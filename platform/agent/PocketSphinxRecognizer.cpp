@@ -1,5 +1,7 @@
 #include "platform/agent/PocketSphinxRecognizer.h"
 
+#include "platform/agent/DecodedSegments.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 
 namespace nb {
@@ -64,46 +65,6 @@ constexpr double kPriorFrames = 300;
 // below 3 renderings went in noise and at an early start.
 constexpr double kRivalBar = 5;
 
-// Silence, noise and breath marks of both decoders, and empty links.
-bool isFiller(const char* word)
-{
-    return !word || !*word || std::strchr("<[+(", word[0]) || std::strcmp(word, "SIL") == 0;
-}
-
-struct Segment
-{
-    bool filler;
-    int first, last; // frames, inclusive
-    double score;    // acoustic
-};
-
-QList<Segment> segments(ps_decoder_t* ps)
-{
-    QList<Segment> out;
-    for (ps_seg_t* seg = ps_seg_iter(ps); seg; seg = ps_seg_next(seg)) {
-        int sf = 0, ef = 0;
-        int32 ascr = 0, lscr = 0, lback = 0;
-        ps_seg_frames(seg, &sf, &ef);
-        ps_seg_prob(seg, &ascr, &lscr, &lback);
-        if (ef >= sf)
-            out.append({isFiller(ps_seg_word(seg)), sf, ef, double(ascr)});
-    }
-    return out;
-}
-
-// Acoustic score of free phones over frames first..last, parts of phones
-// counted in proportion.
-double phonesOver(const QList<Segment>& phones, int first, int last)
-{
-    double score = 0;
-    for (const Segment& p : phones) {
-        const int overlap = std::min(p.last, last) - std::max(p.first, first) + 1;
-        if (overlap > 0)
-            score += p.score * overlap / (p.last - p.first + 1);
-    }
-    return score;
-}
-
 struct Loudness
 {
     std::vector<bool> loud; // per frame of the features: well above the floor
@@ -141,11 +102,11 @@ Loudness loudness(const std::vector<int16_t>& samples)
 // and it must not put into pauses much of what free phones hear as speech
 // (a sentence squeezed into a short phrase leaves its other words there);
 // under a strict bar each word must also explain its own stretch well.
-bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& phones, const std::vector<bool>& loud, const Bar& bar,
+bool soundsLikeThePhrase(const QList<DecodedSegment>& phrase, const QList<DecodedSegment>& phones, const std::vector<bool>& loud, const Bar& bar,
                          double* marginOut)
 {
     int first = -1, last = -1;
-    for (const Segment& s : phrase)
+    for (const DecodedSegment& s : phrase)
         if (!s.filler) {
             first = first < 0 ? s.first : first;
             last = s.last;
@@ -153,26 +114,26 @@ bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& pho
     if (first < 0)
         return false;
     double phraseScore = 0;
-    for (const Segment& s : phrase)
+    for (const DecodedSegment& s : phrase)
         if (s.first >= first && s.last <= last)
             phraseScore += s.score;
-    const double phonesScore = phonesOver(phones, first, last);
+    const double phonesScore = scoreOver(phones, first, last);
     int speech = 0, speechInPauses = 0;
-    for (const Segment& p : phones) {
+    for (const DecodedSegment& p : phones) {
         if (p.filler)
             continue;
         for (int f = p.first; f <= p.last; ++f) {
             if (f >= int(loud.size()) || !loud[size_t(f)])
                 continue;
             ++speech;
-            const auto in = std::find_if(phrase.begin(), phrase.end(), [f](const Segment& s) { return f >= s.first && f <= s.last; });
+            const auto in = std::find_if(phrase.begin(), phrase.end(), [f](const DecodedSegment& s) { return f >= s.first && f <= s.last; });
             speechInPauses += in == phrase.end() || in->filler;
         }
     }
     const double margin = (phonesScore - phraseScore) / (last - first + 1);
     *marginOut = margin;
-    for (const Segment& s : phrase)
-        if (!s.filler && (phonesOver(phones, s.first, s.last) - s.score) / (s.last - s.first + 1) > bar.wordMargin)
+    for (const DecodedSegment& s : phrase)
+        if (!s.filler && (scoreOver(phones, s.first, s.last) - s.score) / (s.last - s.first + 1) > bar.wordMargin)
             return false;
     return margin <= bar.margin && speechInPauses <= bar.speechInPauses * std::max(1, speech);
 }
@@ -180,10 +141,10 @@ bool soundsLikeThePhrase(const QList<Segment>& phrase, const QList<Segment>& pho
 // does, over the stretch from the phrase's first word to its last widened
 // to wherever the rival hears words (its pauses count as speech there:
 // the phrase then has to explain them too).
-double rivalLead(const QList<Segment>& phrase, const EnglishRival& rival)
+double rivalLead(const QList<DecodedSegment>& phrase, const EnglishRival& rival)
 {
     int first = -1, last = -1;
-    for (const Segment& s : phrase)
+    for (const DecodedSegment& s : phrase)
         if (!s.filler) {
             first = first < 0 ? s.first : std::min(first, s.first);
             last = std::max(last, s.last);
@@ -195,7 +156,7 @@ double rivalLead(const QList<Segment>& phrase, const EnglishRival& rival)
         first = std::min(first, rf);
         last = std::max(last, rl);
     }
-    const double phraseScore = phonesOver(phrase, first, last);
+    const double phraseScore = scoreOver(phrase, first, last);
     return (rival.scoreOver(first, last) - phraseScore) / (last - first + 1);
 }
 } // namespace
@@ -462,8 +423,8 @@ QString PocketSphinxRecognizer::finish()
         bar.margin += allowance;
         bar.wordMargin += allowance;
     }
-    const QList<Segment> phrase = segments(m_grammar);
-    if (!soundsLikeThePhrase(phrase, segments(m_loop), sound.loud, bar, &m_margin))
+    const QList<DecodedSegment> phrase = decodedSegments(m_grammar);
+    if (!soundsLikeThePhrase(phrase, decodedSegments(m_loop), sound.loud, bar, &m_margin))
         return {};
     if (m_rival && m_useRival) {
         // Only for a phrase that passed: most other speech is turned down

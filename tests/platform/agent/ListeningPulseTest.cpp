@@ -31,11 +31,6 @@ using namespace nbtest;
 namespace {
 PulseServer* g_pulse = nullptr;
 
-const char* const kCommands[][2] = {
-    {"CheckMail", "check mail"},           {"LastQuote", "last quote"}, {"AllQuotes", "show all quotes"},
-    {"Launch", "launch mail program"},     {"Setup", "setup nimbrelle"}, {"End", "end nimbrelle"},
-};
-
 // Recording streams open on the daemon: the microphone in use.
 int recordingStreams()
 {
@@ -264,13 +259,6 @@ TEST_F(PulseListening, HoldingTheKeyAndSayingACommandRaisesItsCommandEvent)
 }
 
 // The words said as the first sound of the recording.
-std::vector<int16_t> withoutLeadingPause(std::vector<int16_t> pcm)
-{
-    const auto first = std::find_if(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) > 300; });
-    pcm.erase(pcm.begin(), first);
-    return pcm;
-}
-
 TEST_F(PulseListening, EachCommandIsHeardWhenSpeechStartsRightAfterTheKeyGoesDown)
 {
     // What is said before the microphone runs would be lost: "setup

@@ -22,11 +22,6 @@ using namespace nbtest;
 namespace {
 PulseServer* g_pulse = nullptr;
 
-const char* const kCommands[][2] = {
-    {"CheckMail", "check mail"},           {"LastQuote", "last quote"}, {"AllQuotes", "show all quotes"},
-    {"Launch", "launch mail program"},     {"Setup", "setup nimbrelle"}, {"End", "end nimbrelle"},
-};
-
 QByteArray pactl(const QStringList& args)
 {
     QProcess p;
@@ -49,12 +44,6 @@ bool micSuspended()
     return false;
 }
 
-std::vector<int16_t> withoutLeadingPause(std::vector<int16_t> pcm)
-{
-    const auto first = std::find_if(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) > 300; });
-    pcm.erase(pcm.begin(), first);
-    return pcm;
-}
 } // namespace
 
 class SuspendingServerListening : public AgentTest

@@ -116,4 +116,11 @@ const QStringList& heldOutSentences()
     return sentences;
 }
 
+std::vector<int16_t> withoutLeadingPause(std::vector<int16_t> pcm)
+{
+    const auto first = std::find_if(pcm.begin(), pcm.end(), [](int16_t s) { return std::abs(s) > 300; });
+    pcm.erase(pcm.begin(), first);
+    return pcm;
+}
+
 } // namespace nbtest

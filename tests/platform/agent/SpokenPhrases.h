@@ -22,10 +22,19 @@ const QList<Voice>& testVoices();
 std::vector<int16_t> speak(const QString& text, const Voice& voice);
 // Band-limited resampling of 16-bit mono.
 std::vector<int16_t> resample(const int16_t* samples, int count, int fromRate, int toRate);
+// The same speech from its first loud sample on: said right as recording
+// starts.
+std::vector<int16_t> withoutLeadingPause(std::vector<int16_t> pcm);
 inline QByteArray bytes(const std::vector<int16_t>& pcm)
 {
     return QByteArray(reinterpret_cast<const char*>(pcm.data()), qsizetype(pcm.size() * 2));
 }
+
+// The character's commands the listening tests add: name and voice text.
+inline const char* const kCommands[][2] = {
+    {"CheckMail", "check mail"},           {"LastQuote", "last quote"}, {"AllQuotes", "show all quotes"},
+    {"Launch", "launch mail program"},     {"Setup", "setup nimbrelle"}, {"End", "end nimbrelle"},
+};
 
 // Sentences of everyday speech that are none of the program's commands,
 // some of them sharing words with one.
